@@ -1,0 +1,41 @@
+#pragma once
+// Shared database state and the panel's statement and query operations.
+#include "database/Connection.h"
+#include "database/RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+// The one connection; null while absent.
+extern std::unique_ptr<db::Connection> gAdoConnection;
+// The one shared result set; null while absent.
+extern std::unique_ptr<db::RecordSet> gAdoRecordset;
+// The statement being built, each line preceded by a line feed.
+extern QString gsSQL;
+// Statements written together by ExecSqlBatch.
+extern QStringList gsSQLBatch;
+// Program-wide user id; nothing in the panel sets it.
+extern QString gsUserID;
+
+namespace db {
+// Chooses how connection objects are made (default: SQL Server through ODBC).
+void setConnectionFactory(ConnectionFactory factory);
+// Creates a closed connection object with the current factory.
+std::unique_ptr<Connection> createConnection();
+// The connection text built from the settings, exactly as the panel forms it.
+QString connectionText();
+// Makes sure the shared result set exists (created closed) and returns it.
+RecordSet& recordset();
+} // namespace db
+
+bool OpenDatabase();
+void ConfirmReconnect();
+bool ExecSqlBatch(const QStringList& statements, std::unique_ptr<db::Connection>& connection,
+                  const QString& location);
+// The first field of the first row; an empty text for no row or NULL; an invalid
+// QVariant (neither text nor number) after a failure.
+QVariant QueryScalar(const QString& sql, std::unique_ptr<db::Connection>& connection, const QString& location);
+bool QueryExists(const QString& sql, std::unique_ptr<db::Connection>& connection, bool closeAfter,
+                 const QString& location);

@@ -1,0 +1,21 @@
+#pragma once
+#include "database/DbError.h"
+
+#include <QString>
+
+// Tidies the shared database state, offers a reconnect when the connection is
+// closed, shows message and appends a record to the month's error file.
+// Never fails.
+void LogError(const db::DbError& error, const QString& message, const QString& location);
+
+// Runs sql on the shared connection into a new shared result set; with discard
+// the result set is dropped after the run.
+bool OpenQuery(const QString& sql, bool discard);
+
+namespace errorlog {
+// The record LogError appends (without the final CR LF that the write adds).
+QString buildRecord(const db::DbError& error, const QString& message, const QString& location,
+                    const class QDateTime& when);
+// "yyyymm.err" for the given date.
+QString fileNameFor(const class QDate& date);
+} // namespace errorlog

@@ -1,0 +1,49 @@
+#pragma once
+// The grid wrapper: every screen lays out, fills and reads its grids through it.
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include "uikit/SpreadGrid.h"
+
+class clsSpread : public QObject {
+    Q_OBJECT
+public:
+    explicit clsSpread(QObject* parent = nullptr);
+    ~clsSpread() override;
+
+    // Keeps the grid (cSPR) and receives its key-down events.
+    void Spr(SpreadGrid* mSPR);
+    SpreadGrid* grid() const { return cSPR; }
+
+    void SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, const QVariant& argFontSize,
+                 bool argFontBold, bool argHeadInit, bool argUserColAction, const QString& argColHeaderRows,
+                 bool argColUserResize);
+    void SetColType(int argCol, const QString& argHeadName, const QString& argColID, int argColWidth,
+                    const QString& argCellTag, int argCellType, int argMaxLength, int argDecPlaces, bool argShowSep,
+                    int argHalign, int argValign, bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
+                    const QVariant& argColor, const QString& argSpreadHeader);
+    // Fills the grid from a query: the row count, -99 when the connection is not open, 0 after a failure.
+    int SetbindRS(const QString& argSql, const QString& argCaption);
+
+    QString GetText(int Col, int Row);
+    void SetText(int Col, int Row, const QVariant& argValue);
+    QVariant TextWithColID(const QString& ColID, int Row);
+    QVariant ValueWithColID(const QString& ColID, int Row);
+    void setValueWithColID(const QString& ColID, int Row, const QVariant& argValue);
+    void SetColor(int Col, int Col2, int Row, int Row2, const QColor& argColor);
+    void SetInsertRow(int argRow, int argCol);
+    void SetFocus(int argCol, int argRow);
+    void SPCellSpan(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
+                    const QString& argROW2);
+    bool EditChk();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetHeadInit(int argHeader, const QVariant& argFontSize, bool argFontBold, int argRowHeight);
+    QPointer<SpreadGrid> cSPR;
+};
