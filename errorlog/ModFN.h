@@ -1,6 +1,8 @@
 #pragma once
 #include "database/DbError.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // Tidies the shared database state, offers a reconnect when the connection is
@@ -15,7 +17,7 @@ bool OpenQuery(const QString& sql, bool discard);
 namespace errorlog {
 // The record LogError appends (without the final CR LF that the write adds).
 QString buildRecord(const db::DbError& error, const QString& message, const QString& location,
-                    const class QDateTime& when);
+                    const QDateTime& when);
 // "yyyymm.err" for the given date.
-QString fileNameFor(const class QDate& date);
+QString fileNameFor(const QDate& date);
 } // namespace errorlog

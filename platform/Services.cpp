@@ -1,1 +1,247 @@
 #include "platform/Services.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+class RealProgramFolder : public ProgramFolder {
+public:
+    QString path() const override {
+        if (QCoreApplication::instance())
+            return QDir::cleanPath(QCoreApplication::applicationDirPath());
+        return QDir::currentPath();
+    }
+};
+
+class RealClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// Sets the system clock; without CAP_SYS_TIME the kernel refuses and we report false.
+class RealClockSetter : public ClockSetter {
+public:
+    bool setDate(const QDate& date) override {
+        if (!date.isValid())
+            return false;
+        return setLocal(QDateTime(date, QTime::currentTime()));
+    }
+    bool setTime(const QTime& time) override {
+        if (!time.isValid())
+            return false;
+        return setLocal(QDateTime(QDate::currentDate(), time));
+    }
+
+private:
+    static bool setLocal(const QDateTime& local) {
+        if (!local.isValid())
+            return false;
+        const qint64 ms = local.toMSecsSinceEpoch();
+        timespec ts{};
+        ts.tv_sec = time_t(ms / 1000);
+        ts.tv_nsec = long(ms % 1000) * 1000000L;
+        return clock_settime(CLOCK_REALTIME, &ts) == 0;
+    }
+};
+
+// One GET in a local event loop, bounded so that a silent server cannot hang the start.
+class RealHttpFetcher : public HttpFetcher {
+public:
+    bool get(const QString& url, QString* body, QString* error) override {
+        const QUrl u(url);
+        if (!u.isValid() || u.scheme().isEmpty()) {
+            if (error)
+                *error = QStringLiteral("invalid URL: ") + url;
+            return false;
+        }
+        QNetworkAccessManager manager;
+        QNetworkRequest request(u);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(kTimeoutMs);
+        QNetworkReply* reply = manager.get(request);
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+        guard.start(kTimeoutMs + 500);
+        if (!reply->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        if (ok) {
+            if (body)
+                *body = QString::fromUtf8(reply->readAll());
+        } else if (error) {
+            *error = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                              : QStringLiteral("HTTP status %1").arg(status);
+        }
+        delete reply;
+        return ok;
+    }
+
+private:
+    static constexpr int kTimeoutMs = 5000;
+};
+
+class RealProgramLauncher : public ProgramLauncher {
+public:
+    bool start(const QString& program) override {
+        return QProcess::startDetached(program, {}, QFileInfo(program).absolutePath());
+    }
+};
+
+// A lock file in the temp folder keyed on the program's path: a copy elsewhere is another panel.
+class RealInstanceGuard : public InstanceGuard {
+public:
+    bool anotherInstanceRunning() override {
+        if (lock_ && lock_->isLocked())
+            return false;
+        lock_ = std::make_unique<QLockFile>(instanceLockPath(services().folder->path()));
+        lock_->setStaleLockTime(0); // held for the program's life; only a dead owner makes it stale
+        return !lock_->tryLock(0);
+    }
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+class RealMessageBoxes : public MessageBoxes {
+public:
+    MsgResult show(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) override {
+        QMessageBox box;
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (icon) {
+        case MsgIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        }
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (buttons == MsgButtons::RetryCancel) {
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Retry);
+            return box.exec() == QMessageBox::Retry ? MsgResult::Retry : MsgResult::Cancel;
+        }
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return MsgResult::Ok;
+    }
+};
+
+class RealProgramExit : public ProgramExit {
+public:
+    void endProgram(int code) override {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::closeAllWindows();
+        QCoreApplication::exit(code);
+    }
+};
+
+Services& current() {
+    static Services s = realServices();
+    return s;
+}
+
+bool gWaitCursor = false;
+
+} // namespace
+
+QString instanceLockPath(const QString& folder) {
+    const QString key = folder + QStringLiteral("/PANEL_Pelvane");
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir::tempPath() + QStringLiteral("/PANEL_Pelvane-") + QString::fromLatin1(hash.left(16)) +
+           QStringLiteral(".lock");
+}
+
+Services realServices() {
+    Services s;
+    s.folder = std::make_shared<RealProgramFolder>();
+    s.clock = std::make_shared<RealClock>();
+    s.clockSetter = std::make_shared<RealClockSetter>();
+    s.http = std::make_shared<RealHttpFetcher>();
+    s.launcher = std::make_shared<RealProgramLauncher>();
+    s.instanceGuard = std::make_shared<RealInstanceGuard>();
+    s.messageBoxes = std::make_shared<RealMessageBoxes>();
+    s.exit = std::make_shared<RealProgramExit>();
+    return s;
+}
+
+Services& services() {
+    return current();
+}
+
+void setServices(const Services& s) {
+    Services& c = current();
+    if (s.folder)
+        c.folder = s.folder;
+    if (s.clock)
+        c.clock = s.clock;
+    if (s.clockSetter)
+        c.clockSetter = s.clockSetter;
+    if (s.http)
+        c.http = s.http;
+    if (s.launcher)
+        c.launcher = s.launcher;
+    if (s.instanceGuard)
+        c.instanceGuard = s.instanceGuard;
+    if (s.messageBoxes)
+        c.messageBoxes = s.messageBoxes;
+    if (s.exit)
+        c.exit = s.exit;
+}
+
+void resetServices() {
+    current() = realServices();
+}
+
+// The pointer is a setting, not a stack: 11 twice and 0 once leaves the default.
+void setMousePointer(int pointer) {
+    const bool wait = pointer == 11;
+    if (wait == gWaitCursor)
+        return;
+    gWaitCursor = wait;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (wait)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+int mousePointer() {
+    return gWaitCursor ? 11 : 0;
+}
+
+} // namespace platform

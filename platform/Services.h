@@ -99,14 +99,23 @@ void setServices(const Services& s);
 // Restores the real implementations (tests call it in cleanup).
 void resetServices();
 
+// The lock file of the real instance guard for the program in folder.
+QString instanceLockPath(const QString& folder);
+
 // Real implementations, for the composition roots.
 Services realServices();
 
 // Short-hands.
-inline QDateTime now() { return services().clock->now(); }
-inline QString programFolder() { return services().folder->path(); }
+inline QDateTime now() {
+    return services().clock->now();
+}
+inline QString programFolder() {
+    return services().folder->path();
+}
 
 // The screen's mouse pointer: 11 hourglass, 0 default.
 void setMousePointer(int pointer);
+// The pointer last set: 11 or 0.
+int mousePointer();
 
 } // namespace platform

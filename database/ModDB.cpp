@@ -1,0 +1,177 @@
+#include "database/ModDB.h"
+
+#include "database/ClientErrors.h"
+#include "database/OdbcConnection.h"
+#include "errorlog/ModFN.h"
+#include "platform/Services.h"
+#include "settings/Modini.h"
+
+std::unique_ptr<db::Connection> gAdoConnection;
+std::unique_ptr<db::RecordSet> gAdoRecordset;
+QString gsSQL;
+QStringList gsSQLBatch;
+QString gsUserID;
+
+namespace {
+
+const QString kTitle = QStringLiteral("PANEL_Pelvane");
+
+db::ConnectionFactory& factory() {
+    static db::ConnectionFactory f = [] { return std::make_unique<db::OdbcConnection>(); };
+    return f;
+}
+
+// Code that touches an absent connection creates a closed one.
+db::Connection& ensure(std::unique_ptr<db::Connection>& connection) {
+    if (!connection)
+        connection = db::createConnection();
+    return *connection;
+}
+
+// Absent or closed: the state the operations reopen from.
+bool isClosed(const std::unique_ptr<db::Connection>& connection) {
+    return !connection || !connection->isOpen();
+}
+
+} // namespace
+
+namespace db {
+
+void setConnectionFactory(ConnectionFactory f) {
+    factory() = f ? std::move(f) : ConnectionFactory([] { return std::make_unique<OdbcConnection>(); });
+}
+
+std::unique_ptr<Connection> createConnection() {
+    return factory()();
+}
+
+QString connectionText() {
+    return QStringLiteral("DRIVER={SQL Server}") + QStringLiteral(";Server=") + gsIMIP +
+           QStringLiteral(";UID=") + gsDBUser + QStringLiteral(";PWD=") + gsDBPwd +
+           QStringLiteral("; database =") + gsDBName + QStringLiteral(";");
+}
+
+RecordSet& recordset() {
+    if (!gAdoRecordset)
+        gAdoRecordset = std::make_unique<RecordSet>();
+    return *gAdoRecordset;
+}
+
+} // namespace db
+
+bool OpenDatabase() {
+    platform::setMousePointer(11);
+    db::DbError err;
+    gAdoConnection = db::createConnection();
+    bool ok = gAdoConnection != nullptr;
+    if (!ok)
+        err = db::closedConnectionError();
+    if (ok)
+        ok = gAdoConnection->open(db::connectionText(), &err);
+    if (ok)
+        ok = gAdoConnection->setDefaultDatabase(gsDBName, &err);
+    if (ok) {
+        platform::setMousePointer(0);
+        return true;
+    }
+    platform::services().messageBoxes->show(QStringLiteral("데이타베이스를 OPEN 할수 없습니다.") +
+                                                QLatin1Char('\n') + QStringLiteral("CAUSE - ") +
+                                                err.description,
+                                            kTitle, platform::MsgIcon::Exclamation);
+    platform::setMousePointer(0);
+    gAdoConnection.reset();
+    return false;
+}
+
+void ConfirmReconnect() {
+    auto& boxes = *platform::services().messageBoxes;
+    const auto answer = boxes.show(QStringLiteral("데이터베이스와의 접속이 끊여졌습니다.") +
+                                       QLatin1Char('\n') + QStringLiteral("재시도 하시겠습니까?"),
+                                   kTitle, platform::MsgIcon::Question, platform::MsgButtons::RetryCancel);
+    if (answer != platform::MsgResult::Retry)
+        return;
+    if (OpenDatabase())
+        boxes.show(QStringLiteral("접속되었습니다."), kTitle, platform::MsgIcon::Information);
+    else
+        boxes.show(QStringLiteral("접속실패!!! 전산실에 문의하여 주십시요..."), kTitle,
+                   platform::MsgIcon::Exclamation);
+}
+
+bool ExecSqlBatch(const QStringList& statements, std::unique_ptr<db::Connection>& connection,
+                  const QString& location) {
+    platform::setMousePointer(11);
+    if (isClosed(connection))
+        OpenDatabase();
+    db::DbError err;
+    bool began = false;
+    bool ok = connection != nullptr;
+    if (!ok)
+        err = db::closedConnectionError();
+    if (ok)
+        ok = began = connection->beginTransaction(&err);
+    for (qsizetype i = 0; ok && i < statements.size(); ++i)
+        ok = connection->execute(statements.at(i), &err);
+    if (ok)
+        ok = connection->commit(&err);
+    if (ok) {
+        platform::setMousePointer(0);
+        return true;
+    }
+    if (began && connection) {
+        db::DbError ignored;
+        connection->rollback(&ignored);
+    }
+    if (!err.isSet())
+        err = {db::kGeneralFailure, QString()};
+    platform::setMousePointer(0);
+    LogError(err, err.description, location);
+    return false;
+}
+
+namespace {
+
+// Steps 1 and 2 shared by QueryScalar and QueryExists: reopen when closed, run on the shared result set.
+bool openShared(const QString& sql, std::unique_ptr<db::Connection>& connection, db::DbError* err) {
+    if (isClosed(connection)) {
+        ensure(connection);
+        if (!connection->isOpen())
+            OpenDatabase();
+    }
+    return db::recordset().open(ensure(connection), sql, err);
+}
+
+} // namespace
+
+QVariant QueryScalar(const QString& sql, std::unique_ptr<db::Connection>& connection,
+                     const QString& location) {
+    db::DbError err;
+    if (!openShared(sql, connection, &err)) {
+        if (gAdoRecordset && gAdoRecordset->isOpen())
+            gAdoRecordset->close();
+        LogError(err, err.description, location);
+        return QVariant();
+    }
+    db::RecordSet& rs = db::recordset();
+    QVariant value = QString();
+    if (!rs.eof()) {
+        const QVariant first = rs.field(0);
+        if (!first.isNull())
+            value = first;
+    }
+    rs.close();
+    return value;
+}
+
+bool QueryExists(const QString& sql, std::unique_ptr<db::Connection>& connection, bool closeAfter,
+                 const QString& location) {
+    db::DbError err;
+    if (!openShared(sql, connection, &err)) {
+        LogError(err, err.description, location);
+        return false;
+    }
+    db::RecordSet& rs = db::recordset();
+    const bool exists = rs.recordCount() > 0;
+    if (closeAfter)
+        rs.close();
+    return exists;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// SQL Server through Qt's ODBC driver (unixODBC with FreeTDS).
+#include "database/Connection.h"
+
+#include <QSqlDatabase>
+
+namespace db {
+
+// Hands the driver the panel's connection text in a form FreeTDS reads as meant:
+// keys and values trimmed (FreeTDS trims only leading spaces of a key, so
+// "; database =" would be ignored), empty pairs dropped, braced values kept whole,
+// the trailing ";" kept, and ClientCharset=UTF-8 (Korean text) and Timeout=100
+// (FreeTDS's statement time-out, seconds) added unless given.
+QString normalizeOdbcConnectionText(const QString& text);
+
+class OdbcConnection : public Connection {
+public:
+    OdbcConnection();
+    ~OdbcConnection() override;
+
+    bool open(const QString& connectionText, DbError* err) override;
+    void close() override;
+    bool isOpen() const override;
+    bool setDefaultDatabase(const QString& name, DbError* err) override;
+    bool execute(const QString& sql, DbError* err) override;
+    bool query(const QString& sql, QueryResult* out, DbError* err) override;
+    bool beginTransaction(DbError* err) override;
+    bool commit(DbError* err) override;
+    bool rollback(DbError* err) override;
+
+    // Login and statement time-out in seconds.
+    static constexpr int kTimeoutSeconds = 100;
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+};
+
+} // namespace db

@@ -1,0 +1,18 @@
+#include "startup/PanelApp.h"
+
+#include "startup/FrmSplash.h"
+
+#include <QPointer>
+
+int runPanel(QApplication& app, std::function<void()> showHome) {
+    QPointer<FrmSplash> splash = new FrmSplash(std::move(showHome));
+    if (!splash->Load()) {
+        const int code = splash->exitCode();
+        delete splash;
+        return code;
+    }
+    splash->show();
+    const int code = app.exec();
+    delete splash; // still here when the program ended before Timer1 fired
+    return code;
+}
