@@ -18,16 +18,19 @@ public:
     void Spr(SpreadGrid* mSPR);
     SpreadGrid* grid() const { return cSPR; }
 
-    void SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, const QVariant& argFontSize,
-                 bool argFontBold, bool argHeadInit, bool argUserColAction, const QString& argColHeaderRows,
-                 bool argColUserResize);
+    void SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode,
+                 const QVariant& argFontSize, bool argFontBold, bool argHeadInit, bool argUserColAction,
+                 const QString& argColHeaderRows, bool argColUserResize);
     void SetColType(int argCol, const QString& argHeadName, const QString& argColID, int argColWidth,
-                    const QString& argCellTag, int argCellType, int argMaxLength, int argDecPlaces, bool argShowSep,
-                    int argHalign, int argValign, bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
-                    const QVariant& argColor, const QString& argSpreadHeader);
+                    const QString& argCellTag, int argCellType, int argMaxLength, int argDecPlaces,
+                    bool argShowSep, int argHalign, int argValign, bool argColHidden, bool argLock,
+                    bool argPopup, bool argMultiLine, const QVariant& argColor,
+                    const QString& argSpreadHeader);
     // Fills the grid from a query: the row count, -99 when the connection is not open, 0 after a failure.
     int SetbindRS(const QString& argSql, const QString& argCaption);
 
+    // Cell access. A column ID that no column carries reads as an invalid QVariant
+    // and writes nothing (a warning names the ID).
     QString GetText(int Col, int Row);
     void SetText(int Col, int Row, const QVariant& argValue);
     QVariant TextWithColID(const QString& ColID, int Row);
@@ -36,11 +39,13 @@ public:
     void SetColor(int Col, int Col2, int Row, int Row2, const QColor& argColor);
     void SetInsertRow(int argRow, int argCol);
     void SetFocus(int argCol, int argRow);
-    void SPCellSpan(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
-                    const QString& argROW2);
+    void SPCellSpan(const QString& argColID, int argRow, const QString& argStr,
+                    const QString& argSpreadHeader, const QString& argROW2);
+    // True when a data row's row header holds "▶", "X" or "√".
     bool EditChk();
 
 protected:
+    // Delete on the grid empties the active cell unless it is locked or being edited.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,224 @@
+// Filling a grid from a query: row counts, the closed connection and the failure path.
+#include "database/ModDB.h"
+#include "errorlog/ModFN.h"
+#include "platform/Services.h"
+#include "settings/Modini.h"
+#include "support/FakeServices.h"
+#include "uikit/SpreadGrid.h"
+#include "uikit/clsSpread.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// What every fake connection of one test shares.
+struct Script {
+    db::QueryResult result;
+    db::DbError failQuery; // set: query() fails with it
+    bool opensOk = true;
+    int opens = 0;
+    QStringList queries;
+    QStringList databases;
+    QList<int> pointerAtQuery;
+};
+
+class FakeConnection : public db::Connection {
+public:
+    FakeConnection(std::shared_ptr<Script> s, bool open) : s_(std::move(s)), open_(open) {}
+    bool open(const QString&, db::DbError* err) override {
+        ++s_->opens;
+        open_ = s_->opensOk;
+        if (!open_ && err)
+            *err = {-1, QStringLiteral("no server")};
+        return open_;
+    }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    bool setDefaultDatabase(const QString& name, db::DbError*) override {
+        s_->databases << name;
+        return true;
+    }
+    bool execute(const QString&, db::DbError*) override { return true; }
+    bool query(const QString& sql, db::QueryResult* out, db::DbError* err) override {
+        s_->queries << sql;
+        s_->pointerAtQuery << platform::mousePointer();
+        if (s_->failQuery.isSet()) {
+            *err = s_->failQuery;
+            return false;
+        }
+        *out = s_->result;
+        return true;
+    }
+    bool beginTransaction(db::DbError*) override { return true; }
+    bool commit(db::DbError*) override { return true; }
+    bool rollback(db::DbError*) override { return true; }
+
+private:
+    std::shared_ptr<Script> s_;
+    bool open_;
+};
+
+db::QueryResult rows(int n) {
+    db::QueryResult r;
+    r.columns = {QStringLiteral("품명"), QStringLiteral("양품수량")};
+    for (int i = 1; i <= n; ++i)
+        r.rows.append({QStringLiteral("품목 %1").arg(i), QVariant(i * 1000.5)});
+    return r;
+}
+
+} // namespace
+
+class TestSetbindRS : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fillsRows_data();
+    void fillsRows();
+    void nullValuesStayEmpty();
+    void closedConnection_data();
+    void closedConnection();
+    void failingQuery_data();
+    void failingQuery();
+
+private:
+    void layOut(int rowsBefore);
+    std::unique_ptr<testsupport::FakeServices> fake;
+    std::shared_ptr<Script> script;
+    std::unique_ptr<SpreadGrid> grid;
+    std::unique_ptr<clsSpread> ws;
+};
+
+void TestSetbindRS::init() {
+    fake = std::make_unique<testsupport::FakeServices>();
+    script = std::make_shared<Script>();
+    db::setConnectionFactory([s = script] { return std::make_unique<FakeConnection>(s, false); });
+    gAdoConnection = std::make_unique<FakeConnection>(script, true);
+    gAdoRecordset.reset();
+    gsDBName = QStringLiteral("STOCK_PELVANE");
+    grid = std::make_unique<SpreadGrid>();
+    ws = std::make_unique<clsSpread>();
+    ws->Spr(grid.get());
+}
+
+void TestSetbindRS::cleanup() {
+    ws.reset();
+    grid.reset();
+    gAdoConnection.reset();
+    gAdoRecordset.reset();
+    db::setConnectionFactory({});
+    platform::setMousePointer(0);
+    fake.reset();
+}
+
+void TestSetbindRS::layOut(int rowsBefore) {
+    ws->SetInit(0, 2, 25, 0, 12, true, true, false, QStringLiteral("1"), true);
+    ws->SetColType(1, QStringLiteral("품명"), QStringLiteral("품명"), 12, QString(), 1, 60, 2, true, 0, 2,
+                   false, true, false, false, QColor(Qt::white), QStringLiteral("-1000"));
+    ws->SetColType(2, QStringLiteral("양품수량"), QStringLiteral("양품수량"), 12, QString(), 13, 60, 2, true,
+                   1, 2, false, true, false, false, QColor(Qt::white), QStringLiteral("-1000"));
+    grid->SetMaxRows(rowsBefore);
+    for (int r = 1; r <= rowsBefore; ++r)
+        ws->SetText(1, r, QStringLiteral("이전 %1").arg(r));
+}
+
+void TestSetbindRS::fillsRows_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("no rows") << 0;
+    QTest::newRow("seven rows") << 7;
+}
+
+void TestSetbindRS::fillsRows() {
+    QFETCH(int, n);
+    layOut(3);
+    ws->SetColor(1, 2, 2, 2, QColor(0, 192, 0));
+    script->result = rows(n);
+    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), n);
+    QCOMPARE(grid->MaxRows(), n);
+    QCOMPARE(script->queries, QStringList{QStringLiteral("\nSELECT 1")});
+    QCOMPARE(script->databases, QStringList{QStringLiteral("STOCK_PELVANE")});
+    QCOMPARE(script->pointerAtQuery, QList<int>{11});
+    QCOMPARE(platform::mousePointer(), 0);
+    QVERIFY(!gAdoRecordset || !gAdoRecordset->isOpen());
+    QVERIFY(fake->boxes->shown.isEmpty());
+    for (int r = 1; r <= n; ++r) {
+        QCOMPARE(grid->text(1, r), QStringLiteral("품목 %1").arg(r));
+        // The number column holds numbers, shown with separator and decimals.
+        QCOMPARE(grid->value(2, r).typeId(), int(QMetaType::Double));
+        QCOMPARE(grid->value(2, r).toDouble(), r * 1000.5);
+        QCOMPARE(grid->text(2, r), QLocale(QLocale::English).toString(r * 1000.5, 'f', 2));
+        // Old row colours and markers are gone; the column layout stays.
+        QVERIFY(grid->backColor(1, r) != QColor(0, 192, 0));
+        QVERIFY(grid->isLocked(2, r));
+    }
+    QCOMPARE(grid->text(2, -1000), QStringLiteral("양품수량"));
+    QCOMPARE(grid->columnById(QStringLiteral("양품수량")), 2);
+}
+
+void TestSetbindRS::nullValuesStayEmpty() {
+    layOut(0);
+    script->result.columns = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("extra")};
+    script->result.rows = {{QVariant(), QVariant(), QStringLiteral("x")}};
+    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT 2"), QStringLiteral("frm_test")), 1);
+    QCOMPARE(grid->text(1, 1), QString());
+    QCOMPARE(ws->ValueWithColID(QStringLiteral("양품수량"), 1), QVariant(0));
+    QCOMPARE(grid->MaxCols(), 2); // fields beyond the layout are not added
+}
+
+void TestSetbindRS::closedConnection_data() {
+    QTest::addColumn<bool>("absent");
+    QTest::newRow("closed") << false;
+    QTest::newRow("absent") << true;
+}
+
+void TestSetbindRS::closedConnection() {
+    QFETCH(bool, absent);
+    layOut(2);
+    if (absent)
+        gAdoConnection.reset();
+    else
+        gAdoConnection->close();
+    script->result = rows(7);
+    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), -99);
+    QVERIFY(gAdoConnection); // created when absent, never opened
+    QCOMPARE(script->opens, 0);
+    QVERIFY(script->queries.isEmpty());
+    QVERIFY(fake->boxes->shown.isEmpty());
+    QCOMPARE(platform::mousePointer(), 0);
+    QCOMPARE(grid->MaxRows(), 2);
+    QCOMPARE(grid->text(1, 2), QStringLiteral("이전 2"));
+}
+
+void TestSetbindRS::failingQuery_data() {
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<int>("reopens");
+    QTest::newRow("statement error") << qint32(-2147217900) << 0;
+    QTest::newRow("general failure reopens once") << db::kGeneralFailure << 1;
+}
+
+void TestSetbindRS::failingQuery() {
+    QFETCH(qint32, number);
+    QFETCH(int, reopens);
+    layOut(2);
+    const QString text = QStringLiteral("Invalid object name 'B_NOTHING'.");
+    script->failQuery = {number, text};
+    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT * FROM B_NOTHING"), QStringLiteral("frm_S_Test")), 0);
+    QCOMPARE(script->opens, reopens);
+    QVERIFY(!gAdoRecordset); // closed and made absent
+    QCOMPARE(platform::mousePointer(), 0);
+    // The grid keeps what it had.
+    QCOMPARE(grid->MaxRows(), 2);
+    QCOMPARE(grid->text(1, 1), QStringLiteral("이전 1"));
+    // LogError showed the text and wrote it with the caption as location.
+    QVERIFY(!fake->boxes->shown.isEmpty());
+    QCOMPARE(fake->boxes->shown.first().text, text);
+    QFile f(fake->folder->file(errorlog::fileNameFor(platform::now().date())));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString record = QString::fromUtf8(f.readAll());
+    QVERIFY2(record.contains(QStringLiteral("frm_S_Test")), qPrintable(record));
+    QVERIFY(record.contains(text));
+}
+
+QTEST_MAIN(TestSetbindRS)
+#include "tst_setbindrs.moc"
