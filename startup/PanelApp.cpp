@@ -1,10 +1,13 @@
 #include "startup/PanelApp.h"
 
 #include "startup/FrmSplash.h"
+#include "uikit/Fonts.h"
 
 #include <QPointer>
 
 int runPanel(QApplication& app, std::function<void()> showHome) {
+    // Before any widget exists, so every label gets a font with Korean glyphs.
+    uikit::installFontSubstitutes();
     QPointer<FrmSplash> splash = new FrmSplash(std::move(showHome));
     if (!splash->Load()) {
         const int code = splash->exitCode();

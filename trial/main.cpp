@@ -1,6 +1,5 @@
-#include <QApplication>
+#include "trial/TrialApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    return trial::trialMain(argc, argv);
 }

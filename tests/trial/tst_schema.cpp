@@ -1,0 +1,233 @@
+// The plant's tables on SQLite: plain file for the sqlite3 tool, the stated
+// column behaviours, the indexes the statements need, and agreement with the
+// SQL Server script.
+#include "TrialDb.h"
+#include "trial/PlantGenerator.h"
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using trialtest::TrialDb;
+
+class tst_schema : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void sqlite3ToolReadsAndWrites();
+    void columnBehaviour_data();
+    void columnBehaviour();
+    void indexServesLookup_data();
+    void indexServesLookup();
+    void sqlServerScriptHasSameTables();
+    void sqlServerScriptHasSameIndexes();
+
+private:
+    QString emptyDb();
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void tst_schema::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+}
+
+QString tst_schema::emptyDb() {
+    const QString file = dir_->filePath(QStringLiteral("empty.db"));
+    QString error;
+    if (!QFile::exists(file) && !trial::createEmptyDatabase(file, &error))
+        qWarning("%s", qPrintable(error));
+    return file;
+}
+
+// The standard tool opens the file, writes into an indexed text column and reads
+// it back with a differently cased key: no collation or function of ours is needed.
+void tst_schema::sqlite3ToolReadsAndWrites() {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (tool.isEmpty())
+        QSKIP("the sqlite3 tool is not installed");
+    const QString file = emptyDb();
+    QProcess p;
+    p.start(tool,
+            {file, QStringLiteral("INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, customer_code, reg_date, "
+                                  "IPGO_SU, CULGO_TYPE, JEGO_SU) VALUES ('y0001', 'c001', '2026-12-01', 5, "
+                                  "'재공품추가', 5); SELECT idx, CULGO_TYPE, JEGO_SU FROM S_PRODUCT_STORE "
+                                  "WHERE PRODUCT_CODE = 'Y0001' AND customer_code = 'C001'; "
+                                  "PRAGMA integrity_check;")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("1|재공품추가|5.0\nok\n"));
+}
+
+void tst_schema::columnBehaviour_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("text comparison ignores case")
+        << "INSERT INTO B_CUSTOMER VALUES ('c001', '한솔니트')"
+        << "SELECT customer_name FROM B_CUSTOMER WHERE customer_code = 'C001'"
+        << "한솔니트";
+    QTest::newRow("grouping ignores case")
+        << "INSERT INTO B_JAKUPJISI_MASTER_SUB (seq, seq_sub) VALUES ('a1', 'a1001'), ('A1', 'A1002')"
+        << "SELECT count(*) FROM (SELECT seq FROM B_JAKUPJISI_MASTER_SUB GROUP BY seq)"
+        << "1";
+    QTest::newRow("identity grows, never reused")
+        << "INSERT INTO P_PRODUCT_STORE (PRODUCT_CODE) VALUES ('p'), ('p'), ('p'); "
+           "DELETE FROM P_PRODUCT_STORE WHERE idx = 3; INSERT INTO P_PRODUCT_STORE (PRODUCT_CODE) VALUES "
+           "('p')"
+        << "SELECT group_concat(idx) FROM (SELECT idx FROM P_PRODUCT_STORE ORDER BY rowid)"
+        << "1,2,4";
+    QTest::newRow("quantity keyed as text is numeric")
+        << "INSERT INTO P_SANGSAN_MASTER (Op_Seq_sub, Qty) VALUES ('1', '12.5'), ('2', '9'), ('3', NULL)"
+        << "SELECT group_concat(typeof(Qty) || ' ' || ifnull(Qty, ''), ', ') FROM P_SANGSAN_MASTER"
+        << "real 12.5, real 9.0, null ";
+    QTest::newRow("run number is an integer, compared as a number")
+        << "INSERT INTO P_SANGSAN_MASTER (Op_Seq_sub, sunbun) VALUES ('1', '9'), ('2', '10')"
+        << "SELECT typeof(max(sunbun)) || ' ' || max(sunbun) FROM P_SANGSAN_MASTER"
+        << "integer 10";
+    QTest::newRow("unquoted digits written to a key keep every digit")
+        << "INSERT INTO P_SANGSAN_MASTER (Op_Seq_sub) VALUES ('20261201001001'); "
+           "UPDATE P_SANGSAN_MASTER SET Seq_Sub = 20261201001003 WHERE Op_Seq_sub = '20261201001001'"
+        << "SELECT typeof(Seq_Sub) || ' ' || Seq_Sub FROM P_SANGSAN_MASTER"
+        << "text 20261201001003";
+    QTest::newRow("date text orders as dates")
+        << "INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, reg_date) VALUES ('p', '2026-12-01'), ('p', "
+           "'2026-09-30')"
+        << "SELECT max(reg_date) FROM S_PRODUCT_STORE WHERE reg_date <= '2026-11-30'"
+        << "2026-09-30";
+}
+
+void tst_schema::columnBehaviour() {
+    QFETCH(QString, setup);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    TrialDb db(emptyDb());
+    QVERIFY2(db.exec(setup), qPrintable(db.error()));
+    QCOMPARE(db.value(check).toString(), expected);
+}
+
+void tst_schema::indexServesLookup_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("totals of one order") << "SELECT sum(Qty) FROM P_SANGSAN_MASTER WHERE Seq = '1'"
+                                         << "IX_P_SANGSAN_MASTER_Seq";
+    QTest::newRow("runs of one sub-order") << "SELECT * FROM P_SANGSAN_MASTER WHERE Seq_Sub = '1'"
+                                           << "IX_P_SANGSAN_MASTER_Seq_Sub";
+    QTest::newRow("numbering of a date")
+        << "SELECT max(Op_Seq) FROM P_SANGSAN_MASTER WHERE Op_Seq LIKE '20261201%'"
+        << "IX_P_SANGSAN_MASTER_Op_Seq";
+    QTest::newRow("record by its key") << "UPDATE P_SANGSAN_MASTER SET lot_no = '0' WHERE Op_Seq_sub = '1'"
+                                       << "UX_P_SANGSAN_MASTER_Op_Seq_sub";
+    QTest::newRow("ledger balance per customer") << "SELECT max(idx) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE "
+                                                    "= 'p' AND customer_code = 'c' AND reg_date <= 'd'"
+                                                 << "IX_S_PRODUCT_STORE_Customer";
+    QTest::newRow("ledger later rows of a product")
+        << "UPDATE S_PRODUCT_STORE SET JEGO_SU = JEGO_SU + 1 WHERE PRODUCT_CODE = 'p' AND reg_date > 'd'"
+        << "IX_S_PRODUCT_STORE_Product";
+    QTest::newRow("finished-goods balance") << "SELECT max(idx) FROM P_PRODUCT_STORE WHERE PRODUCT_CODE = "
+                                               "'p' AND customer_code = 'c' AND reg_date <= 'd'"
+                                            << "IX_P_PRODUCT_STORE_Customer";
+    QTest::newRow("receipt of a run") << "DELETE FROM P_PRODUCT_IPGO WHERE operation_no_sub = '1'"
+                                      << "IX_P_PRODUCT_IPGO_operation_no_sub";
+    QTest::newRow("equipment check") << "SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE equipment_code = 'M01'"
+                                     << "IX_B_JAKUPJISI_MASTER_equipment_code";
+    QTest::newRow("sub-order by key") << "SELECT * FROM B_JAKUPJISI_MASTER_SUB WHERE Seq_Sub = '1001'"
+                                      << "UX_B_JAKUPJISI_MASTER_SUB_seq_sub";
+    QTest::newRow("children of a bill node") << "SELECT * FROM B_BOM WHERE high_bom_code = 'b'"
+                                             << "IX_B_BOM_high_bom_code";
+    QTest::newRow("bill nodes of a product") << "SELECT * FROM B_BOM WHERE product_code = 'p'"
+                                             << "IX_B_BOM_product_code";
+}
+
+void tst_schema::indexServesLookup() {
+    QFETCH(QString, query);
+    QFETCH(QString, index);
+    TrialDb db(emptyDb());
+    QStringList plan;
+    for (const auto& row : db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + query))
+        plan << row.last().toString();
+    QVERIFY2(db.error().isEmpty(), qPrintable(db.error()));
+    QVERIFY2(plan.join(QLatin1Char('\n')).contains(QStringLiteral("INDEX ") + index + QStringLiteral(" (")),
+             qPrintable(plan.join(" / ")));
+}
+
+namespace {
+QString sqlServerScript() {
+    QFile f(qEnvironmentVariable("PANEL_SOURCE_DIR", QStringLiteral(".")) +
+            QStringLiteral("/database/sqlserver/create_tables.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+// The SQL Server script and the trial database hold the same tables and columns.
+void tst_schema::sqlServerScriptHasSameTables() {
+    const QString script = sqlServerScript();
+    QVERIFY(!script.isEmpty());
+    QMap<QString, QStringList> server;
+    static const QRegularExpression table(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\n\\);"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^\\s+(\\w+)\\s"),
+                                           QRegularExpression::MultilineOption);
+    for (auto t = table.globalMatch(script); t.hasNext();) {
+        const auto m = t.next();
+        QStringList cols;
+        for (auto c = column.globalMatch(m.captured(2)); c.hasNext();)
+            cols << c.next().captured(1).toLower();
+        server[m.captured(1).toLower()] = cols;
+    }
+    TrialDb db(emptyDb());
+    QMap<QString, QStringList> trial;
+    for (const auto& t :
+         db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                "LIKE 'sqlite%'"))) {
+        QStringList cols;
+        for (const auto& c : db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(t[0].toString())))
+            cols << c[1].toString().toLower();
+        trial[t[0].toString().toLower()] = cols;
+    }
+    QCOMPARE(server.keys(), trial.keys());
+    for (const QString& t : trial.keys())
+        QCOMPARE(server[t], trial[t]);
+}
+
+void tst_schema::sqlServerScriptHasSameIndexes() {
+    const QString script = sqlServerScript();
+    static const QRegularExpression index(
+        QStringLiteral("CREATE (UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
+    QStringList server;
+    for (auto i = index.globalMatch(script); i.hasNext();) {
+        const auto m = i.next();
+        server << QStringLiteral("%1 %2 %3 (%4)")
+                      .arg(m.captured(1).isEmpty() ? QStringLiteral("index") : QStringLiteral("unique"),
+                           m.captured(2), m.captured(3).toLower(), m.captured(4).toLower());
+    }
+    TrialDb db(emptyDb());
+    QStringList trial;
+    for (const auto& i :
+         db.rows(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND "
+                                "sql IS NOT NULL"))) {
+        QStringList cols;
+        for (const auto& c : db.rows(QStringLiteral("PRAGMA index_info(%1)").arg(i[0].toString())))
+            cols << c[2].toString().toLower();
+        const bool unique =
+            db.value(QStringLiteral("SELECT sql LIKE 'CREATE UNIQUE%' FROM sqlite_master WHERE name = '%1'")
+                         .arg(i[0].toString()))
+                .toInt() == 1;
+        trial << QStringLiteral("%1 %2 %3 (%4)")
+                     .arg(unique ? QStringLiteral("unique") : QStringLiteral("index"), i[0].toString(),
+                          i[1].toString().toLower(), cols.join(QStringLiteral(", ")));
+    }
+    server.sort();
+    trial.sort();
+    QVERIFY(!trial.isEmpty());
+    QCOMPARE(server, trial);
+}
+
+QTEST_GUILESS_MAIN(tst_schema)
+#include "tst_schema.moc"

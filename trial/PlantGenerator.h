@@ -1,0 +1,43 @@
+#pragma once
+// Creates trial databases: the tables only, or a knitting plant with masters,
+// work orders, colour sub-orders, saved runs and ledgers with history, written
+// as the panel's own postings would have written them.
+#include <QDate>
+#include <QString>
+
+namespace trial {
+
+// The size and shape of a generated plant. Every run is generated from seed, so
+// the same spec always gives the same rows.
+struct PlantSpec {
+    int machines = 8;
+    int customers = 5;
+    int workers = 8;
+    int products = 10;  // finished knit products
+    int materials = 12; // yarns and trims
+    int finishedOrders = 40;
+    int openOrders = 24; // END_YN '1' or '2' (machine 1 to machines-1; the last machine has none)
+    int inProgress = 5;  // open orders in state '2', at most one per machine
+    int minColours = 1;  // colour sub-orders per order
+    int maxColours = 12;
+    int minRuns = 2; // saved runs of a finished order
+    int maxRuns = 8;
+    int maxOpenRuns = 3;                 // saved runs of an order in progress
+    qint64 ledgerRowLimit = -1;          // stop posting ledger rows beyond this count (-1: no limit)
+    QDate firstDate = QDate(2026, 9, 1); // first order date of the history
+    QDate openDate = QDate(2026, 12, 1); // first order date of the open orders
+    quint64 seed = 20261201;
+
+    // The sample plant of the trial.
+    static PlantSpec sample();
+    // A large plant for the benchmark: 1,000,000 ledger rows, 500,000 production
+    // records, 100,000 colour sub-orders.
+    static PlantSpec bench();
+};
+
+// Creates FILE holding the tables and indexes only. Refuses an existing file.
+bool createEmptyDatabase(const QString& file, QString* error);
+// Creates FILE holding the plant of spec. Refuses an existing file; on failure no file is left.
+bool createPlantDatabase(const QString& file, const PlantSpec& spec, QString* error);
+
+} // namespace trial
