@@ -3,6 +3,7 @@
 // production-entry screen is loaded on show and unloaded after its writes.
 class frm_S_Pelvane_Jakupjisi_List;
 class frm_S_dayReport_Pelvane;
+class QWidget;
 
 namespace forms {
 // The home screen, created (loaded) on first use.
@@ -15,4 +16,6 @@ frm_S_dayReport_Pelvane* dayReportIfLoaded();
 void unloadDayReport();
 // Destroys every screen (program end, tests).
 void unloadAll();
+// Shows a full-screen form at the top-left corner and brings it to the front.
+void showScreen(QWidget* screen);
 } // namespace forms

@@ -1,0 +1,499 @@
+#include "production/frm_S_dayReport_Pelvane.h"
+
+#include "production/RunEnd.h"
+#include "production/RunEntry.h"
+#include "workorders/Forms.h"
+#include "workorders/PanelLayout.h"
+#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
+
+#include "database/ModDB.h"
+#include "database/SqlText.h"
+#include "platform/Services.h"
+#include "uikit/ActiveSizer.h"
+#include "uikit/PanelDialogs.h"
+#include "uikit/SpreadGrid.h"
+#include "uikit/TouchButton.h"
+#include "uikit/clsSpread.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTimer>
+
+namespace {
+
+const QString kCaption = QStringLiteral("작업지시목록");
+const QString kName = QStringLiteral("frm_S_dayReport_Pelvane");
+
+// Column slot k (1..5) starts at (k - 1) * 3840 twips; its controls are 3615 wide.
+constexpr int kSlotPitch = 3840;
+constexpr int kSlotWidth = 3615;
+int slotLeft(int k) {
+    return (k - 1) * kSlotPitch;
+}
+
+struct GridColumn {
+    const char* title;
+    const char* id;
+    int width;
+    bool number;
+    int decimals;
+    int halign; // 0 left, 1 right, 2 centre
+    bool hidden;
+    bool locked;
+    bool popup;
+};
+
+const GridColumn kRunColumns[] = {
+    {"세부작업번호", "세부작업번호", 6, false, 2, 0, true, true, false},
+    {"순번", "순번", 8, true, 0, 0, false, true, false},
+    {"양품수량", "양품수량", 12, true, 2, 1, false, true, false},
+};
+
+const GridColumn kMaterialColumns[] = {
+    {"제품코드", "제품코드", 6, false, 2, 0, true, true, false},
+    {"차종명", "차종명", 12, false, 2, 0, true, true, false},
+    {"구분", "구분", 8, false, 2, 0, false, true, false},
+    {"품번", "품번", 32, false, 2, 0, false, true, false},
+    {"Rev.No", "Rev.No", 8, false, 2, 0, true, true, false},
+    {"품명", "제품명", 35, false, 2, 0, false, true, false},
+    {"usage", "usage", 7, true, 2, 0, false, true, false},
+    {"LOT NO", "LOT NO", 25, false, 2, 0, true, true, true},
+    {"재고수량", "LOT재고", 12, true, 0, 1, false, true, false},
+    {"투입수량", "투입수량", 12, true, 2, 1, false, false, false},
+    {"단위", "단위", 6, false, 2, 2, false, true, false},
+};
+
+template <size_t N> void setColumns(clsSpread* wrapper, const GridColumn (&columns)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        const GridColumn& c = columns[i];
+        wrapper->SetColType(int(i) + 1, QString::fromUtf8(c.title), QString::fromUtf8(c.id), c.width,
+                            QString(), c.number ? 13 : 1, 60, c.decimals, true, c.halign, 2, c.hidden,
+                            c.locked, c.popup, false, QColor(Qt::white), QStringLiteral("-1000"));
+    }
+}
+
+// Last three characters of "000" followed by n.
+QString subOrderSuffix(int n) {
+    return (QStringLiteral("000") + QString::number(n)).right(3);
+}
+
+QString labelNumber(double v) {
+    return sql::num(v);
+}
+
+void closeSharedResult() {
+    if (gAdoRecordset)
+        gAdoRecordset->close();
+}
+
+// True when the shared result set holds a current row after a QueryExists.
+bool hasRow() {
+    return gAdoRecordset && gAdoRecordset->isOpen() && !gAdoRecordset->eof();
+}
+
+} // namespace
+
+frm_S_dayReport_Pelvane::frm_S_dayReport_Pelvane(QWidget* parent) : QWidget(parent) {
+    using namespace panel;
+    setObjectName(kName);
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    resize(tw(19200), tw(15360));
+
+    const QColor navy = bgr(0x800000);
+    const QColor green = bgr(0x008000);
+
+    // Top bar.
+    band(this, QApplication::palette().color(QPalette::Highlight), 0, 0, 19200, 1200);
+    btnJakupJisi = new TouchButton(QStringLiteral("작업지시목록"), this);
+    btnJakupJisi->setObjectName(QStringLiteral("btnJakupJisi"));
+    place(btnJakupJisi, 60, 60, 3000, 1080);
+    auto* lblDate = new QLabel(QStringLiteral("2013-05-10"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    auto* lblTime = new QLabel(QStringLiteral("13:05:21"), this);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    for (QLabel* l : {lblDate, lblTime}) {
+        l->setFont(malgun(21.75));
+        l->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: transparent; }"));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    place(lblDate, 11400, 120, 2900, 960);
+    place(lblTime, 14400, 120, 2300, 960);
+    btnExit = new TouchButton(QStringLiteral("종료"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    place(btnExit, 16860, 60, 2280, 1080);
+
+    // Header band: machine and knitting condition.
+    band(this, bgr(0xFC7947), 0, 1260, 19200, 900);
+    caption(this, QStringLiteral("기계명"), navy, 60, 1335, 2100, 750);
+    lblEquipment_Name = valueBox(this, QStringLiteral("lblEquipment_Name"), 2220, 1335, 5400, 750);
+    caption(this, QStringLiteral("편직조건"), navy, 7740, 1335, 2100, 750);
+    lblPyunjik = valueBox(this, QStringLiteral("lblPyunjik"), 9900, 1335, 9240, 750);
+
+    // Totals row.
+    caption(this, QStringLiteral("세부 작업지시 LIST"), navy, 0, 2220, 7455, 780);
+    caption(this, QStringLiteral("총 지시수량"), navy, 7680, 2220, 2400, 780);
+    lblJisi_su = valueBox(this, QStringLiteral("lblJisi_su"), 10140, 2220, 3195, 780);
+    caption(this, QStringLiteral("총 생산수량"), navy, 13440, 2220, 2400, 780);
+    lblSangsan_Su = valueBox(this, QStringLiteral("lblSangsan_Su"), 15900, 2220, 3300, 780);
+
+    // Colour names, then the three green bands with their rows.
+    QLabel** colorLabels[5] = {&lblColor1, &lblColor2, &lblColor3, &lblColor4, &lblColor5};
+    QLabel** jisiLabels[5] = {&lblColor_Jisi1, &lblColor_Jisi2, &lblColor_JIsi3, &lblColor_JIsi4,
+                              &lblColor_JIsi5};
+    const char* jisiNames[5] = {"lblColor_Jisi1", "lblColor_Jisi2", "lblColor_JIsi3", "lblColor_JIsi4",
+                                "lblColor_JIsi5"};
+    QLabel** sangsanLabels[5] = {&lblColor_Sangsan1, &lblColor_Sangsan2, &lblColor_Sangsan3,
+                                 &lblColor_Sangsan4, &lblColor_Sangsan5};
+    SpreadGrid** grids[5] = {&ss, &ss2, &ss3, &ss4, &ss5};
+    const char* gridNames[5] = {"ss", "ss2", "ss3", "ss4", "ss5"};
+
+    band(this, green, 0, 3900, 19200, 660);
+    caption(this, QStringLiteral("지시수량"), green, 7680, 3900, 3840, 660);
+    lblPage = valueBox(this, QStringLiteral("lblPage"), 60, 3945, 1200, 570);
+    lblLastPage = valueBox(this, QStringLiteral("lblLastPage"), 17940, 3945, 1200, 570);
+
+    band(this, green, 0, 5340, 19200, 780);
+    caption(this, QStringLiteral("생산수량"), green, 7680, 5340, 3840, 780);
+    btnPrev = new TouchButton(QStringLiteral("이전"), this);
+    btnPrev->setObjectName(QStringLiteral("btnPrev"));
+    place(btnPrev, 60, 5370, 2400, 720);
+    btnNext = new TouchButton(QStringLiteral("다음"), this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    place(btnNext, 16740, 5370, 2400, 720);
+
+    band(this, green, 0, 6900, 19200, 900);
+    for (int k = 1; k <= 5; ++k) {
+        const int x = slotLeft(k);
+        QLabel* color = new QLabel(QStringLiteral("색상%1").arg(k), this);
+        color->setObjectName(QStringLiteral("lblColor%1").arg(k));
+        color->setAlignment(Qt::AlignCenter);
+        color->setFont(malgun(15.75));
+        color->setStyleSheet(QStringLiteral("QLabel { background: %1; color: #FFFF00; }").arg(navy.name()));
+        place(color, x, 3060, kSlotWidth, 780);
+        *colorLabels[k - 1] = color;
+
+        *jisiLabels[k - 1] = valueBox(this, QString::fromLatin1(jisiNames[k - 1]), x, 4620, kSlotWidth, 660);
+        *sangsanLabels[k - 1] =
+            valueBox(this, QStringLiteral("lblColor_Sangsan%1").arg(k), x, 6180, kSlotWidth, 660);
+
+        auto* add = new TouchButton(QStringLiteral("작업추가"), this);
+        add->setObjectName(QStringLiteral("btnColor%1_Add").arg(k));
+        place(add, x, 6945, 1980, 810);
+        auto* cancel = new TouchButton(QStringLiteral("취소"), this);
+        cancel->setObjectName(QStringLiteral("btnColor%1_Cancel").arg(k));
+        place(cancel, x + 2040, 6945, kSlotWidth - 2040, 810);
+        btnColorAdd[k - 1] = add;
+        btnColorCancel[k - 1] = cancel;
+
+        auto* grid = new SpreadGrid(this);
+        grid->setObjectName(QString::fromLatin1(gridNames[k - 1]));
+        place(grid, x, 7860, kSlotWidth, 4800);
+        *grids[k - 1] = grid;
+    }
+
+    // Bottom bar: materials and the two writing buttons.
+    ss6 = new SpreadGrid(this);
+    ss6->setObjectName(QStringLiteral("ss6"));
+    place(ss6, 0, 13440, 11175, 1200);
+    btnEnd = new TouchButton(QStringLiteral("수량등록"), this);
+    btnEnd->setObjectName(QStringLiteral("btnEnd"));
+    place(btnEnd, 11400, 13440, 3780, 1200);
+    btnFin = new TouchButton(QStringLiteral("작업완료"), this);
+    btnFin->setObjectName(QStringLiteral("btnFin"));
+    place(btnFin, 15360, 13440, 3780, 1200);
+
+    // State that is never shown.
+    lblProd_no = hiddenLabel(this, QStringLiteral("lblProd_no"));
+    lblseq = hiddenLabel(this, QStringLiteral("lblseq"));
+    lblEquipment_code = hiddenLabel(this, QStringLiteral("lblEquipment_code"));
+    lblCustomer_Code = hiddenLabel(this, QStringLiteral("lblCustomer_Code"));
+    lblCustomer_Name = hiddenLabel(this, QStringLiteral("lblCustomer_Name"));
+    lblproduct_code = hiddenLabel(this, QStringLiteral("lblproduct_code"));
+    lblJakupdate = hiddenLabel(this, QStringLiteral("lblJakupdate"));
+    lblemployee_no = hiddenLabel(this, QStringLiteral("lblemployee_no"));
+    lblColor = hiddenLabel(this, QStringLiteral("lblColor"));
+    lbl_juya = hiddenLabel(this, QStringLiteral("lbl_juya"));
+    lblStDate = hiddenLabel(this, QStringLiteral("lblStDate"));
+    lblStTime = hiddenLabel(this, QStringLiteral("lblStTime"));
+    lblStart_num = hiddenLabel(this, QStringLiteral("lblStart_num"));
+    lblLast_num = hiddenLabel(this, QStringLiteral("lblLast_num"));
+    lblSangsan_Su_Origin = hiddenLabel(this, QStringLiteral("lblSangsan_Su_Origin"));
+    lblSunBun = hiddenLabel(this, QStringLiteral("lblSunBun"));
+    lblSunBun_Origin = hiddenLabel(this, QStringLiteral("lblSunBun_Origin"));
+    lblSpread = hiddenLabel(this, QStringLiteral("lblSpread"));
+    lblFin = hiddenLabel(this, QStringLiteral("lblFin"));
+
+    connect(btnJakupJisi, &TouchButton::Click, this, &frm_S_dayReport_Pelvane::btnJakupJisi_Click);
+    connect(btnExit, &TouchButton::Click, this, &frm_S_dayReport_Pelvane::btnExit_Click);
+    connect(btnNext, &TouchButton::Click, this, &frm_S_dayReport_Pelvane::btnNext_Click);
+    connect(btnPrev, &TouchButton::Click, this, &frm_S_dayReport_Pelvane::btnPrev_Click);
+    connect(btnEnd, &TouchButton::Click, this, [this] { production::endRun(*this); });
+    connect(btnFin, &TouchButton::Click, this, [this] { production::finishOrder(*this); });
+    for (int k = 1; k <= 5; ++k) {
+        connect(btnColorAdd[k - 1], &TouchButton::Click, this, [this, k] { production::addRun(*this, k); });
+        connect(btnColorCancel[k - 1], &TouchButton::Click, this,
+                [this, k] { production::cancelRun(*this, k); });
+        connect(slotGrid(k), &SpreadGrid::Click, this,
+                [this, k](int col, int row) { production::keyRun(*this, k, col, row); });
+    }
+
+    // The list's clock runs here as well, so the bar never shows a stale time.
+    auto* Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    auto tick = [lblDate, lblTime] {
+        const QDateTime now = platform::now();
+        lblDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
+        lblTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
+    };
+    connect(Timer1, &QTimer::timeout, this, tick);
+    tick();
+    Timer1->start();
+
+    // The finish confirmation answers into lblFin of whichever screen is loaded.
+    paneldlg::setFinishAnswerHook([](const QString& answer) {
+        if (frm_S_dayReport_Pelvane* screen = forms::dayReportIfLoaded())
+            screen->lblFin->setText(answer);
+    });
+
+    // Scales the 1280 x 1024 design to the form's actual size.
+    new ActiveSizer(this);
+
+    // Load.
+    move(0, 0);
+    cSS = new clsSpread(this);
+    cSS2 = new clsSpread(this);
+    cSS3 = new clsSpread(this);
+    cSS4 = new clsSpread(this);
+    cSS5 = new clsSpread(this);
+    cSS6 = new clsSpread(this);
+    cSS->Spr(ss);
+    cSS2->Spr(ss2);
+    cSS3->Spr(ss3);
+    cSS4->Spr(ss4);
+    cSS5->Spr(ss5);
+    cSS6->Spr(ss6);
+    lsSSInit();
+}
+
+frm_S_dayReport_Pelvane::~frm_S_dayReport_Pelvane() = default;
+
+SpreadGrid* frm_S_dayReport_Pelvane::slotGrid(int k) const {
+    SpreadGrid* const grids[5] = {ss, ss2, ss3, ss4, ss5};
+    return k >= 1 && k <= 5 ? grids[k - 1] : nullptr;
+}
+
+clsSpread* frm_S_dayReport_Pelvane::slotWrapper(int k) const {
+    clsSpread* const wrappers[5] = {cSS, cSS2, cSS3, cSS4, cSS5};
+    return k >= 1 && k <= 5 ? wrappers[k - 1] : nullptr;
+}
+
+QLabel* frm_S_dayReport_Pelvane::slotColorLabel(int k) const {
+    QLabel* const labels[5] = {lblColor1, lblColor2, lblColor3, lblColor4, lblColor5};
+    return k >= 1 && k <= 5 ? labels[k - 1] : nullptr;
+}
+
+QLabel* frm_S_dayReport_Pelvane::slotJisiLabel(int k) const {
+    QLabel* const labels[5] = {lblColor_Jisi1, lblColor_Jisi2, lblColor_JIsi3, lblColor_JIsi4,
+                               lblColor_JIsi5};
+    return k >= 1 && k <= 5 ? labels[k - 1] : nullptr;
+}
+
+QLabel* frm_S_dayReport_Pelvane::slotSangsanLabel(int k) const {
+    QLabel* const labels[5] = {lblColor_Sangsan1, lblColor_Sangsan2, lblColor_Sangsan3, lblColor_Sangsan4,
+                               lblColor_Sangsan5};
+    return k >= 1 && k <= 5 ? labels[k - 1] : nullptr;
+}
+
+void frm_S_dayReport_Pelvane::lsSSInit() {
+    for (int k = 1; k <= 5; ++k) {
+        clsSpread* w = slotWrapper(k);
+        w->SetInit(0, 3, 25, 0, 12, true, true, false, QStringLiteral("1"), true);
+        setColumns(w, kRunColumns);
+    }
+    cSS6->SetInit(0, 11, 15, 0, 12, true, true, false, QStringLiteral("1"), true);
+    setColumns(cSS6, kMaterialColumns);
+}
+
+void frm_S_dayReport_Pelvane::lsQuery() {
+    gsSQL.clear();
+    sql::line(QStringLiteral("SELECT"));
+    sql::line(QStringLiteral("    B_JAK.seq  AS [작업지시번호],"));
+    sql::line(QStringLiteral("    ISNULL(P_SAN.Sunbun,0) as [순번],"));
+    sql::line(QStringLiteral("    ISNULL(P_SAN.QTY,0) as [양품수량]"));
+    sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JAK"));
+    sql::line(QStringLiteral("LEFT JOIN( "));
+    sql::line(QStringLiteral("    SELECT"));
+    sql::line(QStringLiteral("    Seq as seq,"));
+    sql::line(QStringLiteral("    MAX(ISNULL(Sunbun,'0')) as Sunbun,"));
+    sql::line(QStringLiteral("    SUM(ISNULL(QTY,'0')) as QTY"));
+    sql::line(QStringLiteral("From P_SangSan_Master"));
+    sql::line(QStringLiteral("WHERE Seq = '") + sql::esc(lblseq->text()) + QStringLiteral("'"));
+    sql::line(QStringLiteral("GROUP BY Seq"));
+    sql::line(QStringLiteral(")P_SAN ON B_JAK.seq = P_SAN.Seq"));
+    // The date condition stays commented out: the line feed ends the comment.
+    sql::line(QStringLiteral("WHERE 1=1 -- AND B_JAK.jisi_date = '") +
+              sql::esc(platform::now().toString(QStringLiteral("yyyy-MM-dd"))) + QStringLiteral("'"));
+    sql::line(QStringLiteral("AND B_JAK.END_YN = '2'"));
+    sql::line(QStringLiteral("AND B_JAK.equipment_code = '") + sql::esc(lblEquipment_code->text()) +
+              QStringLiteral("'"));
+
+    QString sunbun = QStringLiteral("0");
+    QString total = QStringLiteral("0");
+    if (QueryExists(gsSQL, gAdoConnection, false, kCaption) && hasRow()) {
+        sunbun = gAdoRecordset->text(QStringLiteral("순번"));
+        total = gAdoRecordset->text(QStringLiteral("양품수량"));
+    }
+    lblSunBun->setText(sunbun);
+    lblSunBun_Origin->setText(sunbun);
+    lblSangsan_Su->setText(total);
+    lblSangsan_Su_Origin->setText(total);
+    closeSharedResult();
+
+    lsPage_Query();
+    lsColor_Query();
+    lsBottomQuery();
+}
+
+void frm_S_dayReport_Pelvane::lsPage_Query() {
+    const long long count = (long long)panel::number(lblColor->text());
+    const long long lastPage = count % 5 > 0 ? count / 5 + 1 : count / 5;
+    lblLastPage->setText(QString::number(lastPage));
+    const long long page = (long long)panel::number(lblPage->text());
+    lblStart_num->setText(QString::number(page * 5 - 4));
+    lblLast_num->setText(QString::number(page * 5));
+}
+
+void frm_S_dayReport_Pelvane::lsColor_Query() {
+    const int start = int(panel::number(lblStart_num->text()));
+    for (int k = 1; k <= 5; ++k) {
+        const QString seqSub = lblseq->text() + subOrderSuffix(start + k - 1);
+
+        gsSQL.clear();
+        sql::line(QStringLiteral("SELECT"));
+        sql::line(QStringLiteral("    B_JMS.Seq_Sub as [세부작업번호],"));
+        sql::line(QStringLiteral("    B_JMS.color_name as [색상],"));
+        sql::line(QStringLiteral("    B_JMS.Jakup_count as [작업횟수],"));
+        sql::line(QStringLiteral("    B_JMS.Jisi_Qty as [지시수량],"));
+        sql::line(QStringLiteral("    ISNULL(P_SM.qty,'0') as [양품수량]"));
+        sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER_SUB B_JMS"));
+        sql::line(QStringLiteral("LEFT JOIN ("));
+        sql::line(QStringLiteral("    SELECT"));
+        sql::line(QStringLiteral("        seq_sub as seq_sub,"));
+        sql::line(QStringLiteral("        SUM(ISNULL(QTY,'0')) as Qty"));
+        sql::line(QStringLiteral("    From P_SangSan_Master"));
+        sql::line(QStringLiteral("    GROUP BY seq_sub"));
+        sql::line(QStringLiteral(")P_SM on P_SM.seq_sub = B_JMS.seq_sub"));
+        sql::line(QStringLiteral("WHERE B_JMS.Seq_Sub = '") + sql::esc(seqSub) + QStringLiteral("'"));
+
+        if (QueryExists(gsSQL, gAdoConnection, false, kCaption) && hasRow()) {
+            slotColorLabel(k)->setText(gAdoRecordset->text(QStringLiteral("색상")));
+            slotJisiLabel(k)->setText(gAdoRecordset->text(QStringLiteral("지시수량")));
+            slotSangsanLabel(k)->setText(gAdoRecordset->text(QStringLiteral("양품수량")));
+        } else {
+            slotColorLabel(k)->setText(QString());
+            slotJisiLabel(k)->setText(QStringLiteral("0"));
+            slotSangsanLabel(k)->setText(QStringLiteral("0"));
+        }
+        closeSharedResult();
+
+        gsSQL.clear();
+        sql::line(QStringLiteral("SELECT"));
+        sql::line(QStringLiteral("    P_SM.OP_SEQ_SUB as [세부작업번호],"));
+        sql::line(QStringLiteral("    ISNULL(P_SM.sunbun,'') as [순번],"));
+        sql::line(QStringLiteral("    ISNULL(P_SM.qty,'0') as [양품수량]"));
+        sql::line(QStringLiteral("FROM P_SangSan_Master P_SM"));
+        sql::line(QStringLiteral("WHERE P_SM.Seq_Sub = '") + sql::esc(seqSub) + QStringLiteral("'"));
+        slotWrapper(k)->SetbindRS(gsSQL, kName);
+
+        // The active row is the run a cancel acts on: the last one listed.
+        slotWrapper(k)->SetFocus(0, slotGrid(k)->MaxRows());
+    }
+}
+
+void frm_S_dayReport_Pelvane::lsBottomQuery() {
+    gsSQL.clear();
+    sql::line(QStringLiteral("IF OBJECT_ID(N'TEMPDB..##TEMP_REAL_LOT', N'U') IS NULL"));
+    sql::line(QStringLiteral("SELECT distinct"));
+    sql::line(QStringLiteral("    B_PM.product_code,"));
+    sql::line(QStringLiteral("    B_C.car_name,"));
+    sql::line(QStringLiteral("    B_PM.type,"));
+    sql::line(QStringLiteral("    B_PM.pumbun,"));
+    sql::line(QStringLiteral("    B_PM.eono,"));
+    sql::line(QStringLiteral("    B_PM.product_name,"));
+    sql::line(QStringLiteral("    B_BOM2.usage,"));
+    sql::line(QStringLiteral("    '0' AS [LOT NO],"));
+    sql::line(QStringLiteral("    ISNULL(P_SM.jego_su,'0') AS [LOT 재고],"));
+    sql::line(QStringLiteral("    '0' AS [투입수량],"));
+    sql::line(QStringLiteral("    B_PM.unit_code AS [단위]"));
+    sql::line(QStringLiteral("FROM B_BOM B_BOM"));
+    sql::line(QStringLiteral("JOIN B_BOM B_BOM2 ON B_BOM.bom_code = B_BOM2.high_bom_code"));
+    sql::line(QStringLiteral("JOIN B_PRODUCT_MASTER B_PM On B_BOM2.product_code = B_PM.product_code"));
+    sql::line(QStringLiteral("LEFT JOIN B_CAR B_C On B_PM.car_code = B_C.car_code"));
+    sql::line(QStringLiteral("LEFT JOIN ("));
+    sql::line(QStringLiteral("    SELECT"));
+    sql::line(QStringLiteral("        product_code as product_code,"));
+    sql::line(QStringLiteral("        customer_code as customer_code,"));
+    sql::line(QStringLiteral("        SUM(ISNULL(Ipgo_su,'0')) - SUM(ISNULL(culgo_su,'0')) as jego_su"));
+    sql::line(QStringLiteral("    From S_PRODUCT_STORE"));
+    sql::line(QStringLiteral("    WHERE customer_code = '") + sql::esc(lblCustomer_Code->text()) +
+              QStringLiteral("'"));
+    sql::line(QStringLiteral("    GROUP BY product_code, customer_code"));
+    sql::line(QStringLiteral(")P_SM On B_PM.product_code = P_SM.product_code"));
+    sql::line(QStringLiteral("WHERE B_BOM.product_code = '") + sql::esc(lblproduct_code->text()) +
+              QStringLiteral("'"));
+
+    // While the guard holds the SELECT back the statement returns no rows: the grid
+    // is simply empty, which is no error.
+    cSS6->SetbindRS(gsSQL, kName);
+
+    const double total = panel::number(lblSangsan_Su->text());
+    const int rows = ss6->MaxRows();
+    for (int r = 1; r <= rows; ++r) {
+        const double usage = panel::number(cSS6->ValueWithColID(QStringLiteral("usage"), r).toString());
+        cSS6->setValueWithColID(QStringLiteral("투입수량"), r, usage * total);
+    }
+}
+
+void frm_S_dayReport_Pelvane::lsTuip_Sum() {
+    const int rows = ss6->MaxRows();
+    for (int r = 1; r <= rows; ++r) {
+        const double origin = panel::number(lblSangsan_Su_Origin->text());
+        const double usage = panel::number(cSS6->ValueWithColID(QStringLiteral("usage"), r).toString());
+        const double current = panel::number(lblSangsan_Su->text());
+        cSS6->setValueWithColID(QStringLiteral("투입수량"), r, (current - origin) * usage);
+    }
+}
+
+void frm_S_dayReport_Pelvane::btnJakupJisi_Click() {
+    frm_S_Pelvane_Jakupjisi_List* list = forms::list();
+    forms::showScreen(list);
+    list->btnFind_Click();
+}
+
+void frm_S_dayReport_Pelvane::btnExit_Click() {
+    if (paneldlg::confirmExit() == QLatin1String("Exit"))
+        platform::services().exit->endProgram(0);
+}
+
+void frm_S_dayReport_Pelvane::btnNext_Click() {
+    const double page = panel::number(lblPage->text());
+    if (page >= panel::number(lblLastPage->text())) {
+        paneldlg::notice(QStringLiteral("마지막 페이지 입니다."));
+        return;
+    }
+    lblPage->setText(labelNumber(page + 1));
+    lsQuery();
+}
+
+void frm_S_dayReport_Pelvane::btnPrev_Click() {
+    const double page = panel::number(lblPage->text());
+    if (page > 1) {
+        lblPage->setText(labelNumber(page - 1));
+        lsQuery();
+        return;
+    }
+    paneldlg::notice(QStringLiteral("처음 페이지 입니다."));
+}

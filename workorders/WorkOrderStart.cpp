@@ -1,0 +1,131 @@
+#include "workorders/WorkOrderStart.h"
+
+#include "production/frm_S_dayReport_Pelvane.h"
+#include "workorders/Forms.h"
+#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
+
+#include "database/ModDB.h"
+#include "database/SqlText.h"
+#include "platform/Services.h"
+#include "uikit/PanelDialogs.h"
+#include "uikit/SpreadGrid.h"
+#include "uikit/clsSpread.h"
+
+namespace workorders {
+
+namespace {
+
+const QString kLocation = QStringLiteral("작업지시목록");
+const QString kMachineBusy = QStringLiteral("이미 가동중인 설비입니다.");
+
+// The state of another order of the machine that is in progress: "2" when there is
+// one, "" when there is none, an invalid QVariant when the check failed.
+QVariant otherOrderInProgress(const QString& equipment, const QString& seq) {
+    gsSQL.clear();
+    sql::line(QStringLiteral("Select end_yn"));
+    sql::line(QStringLiteral("From B_JAKUPJISI_MASTER"));
+    sql::line(QStringLiteral("Where equipment_code = '") + sql::esc(equipment) + QStringLiteral("'"));
+    sql::line(QStringLiteral("AND end_yn = '2'"));
+    sql::line(QStringLiteral("AND seq <> '") + sql::esc(seq) + QStringLiteral("'"));
+    return QueryScalar(gsSQL, gAdoConnection, kLocation);
+}
+
+bool isInProgress(const QVariant& endYn) {
+    return endYn.isValid() && endYn.toString().trimmed() == QLatin1String("2");
+}
+
+} // namespace
+
+void startSelectedOrder(frm_S_Pelvane_Jakupjisi_List& list) {
+    const int row = list.ss->ActiveRow();
+    if (row == 0) {
+        paneldlg::notice(QStringLiteral("작업지시를 먼저 선택하세요."));
+        return;
+    }
+    clsSpread& grid = *list.cSS;
+    auto cell = [&](const char* id) { return grid.TextWithColID(QString::fromUtf8(id), row).toString(); };
+    const QString equipment = cell("설비코드");
+    const QString seq = cell("순번");
+
+    // A failing check leaves the machine's state unknown: stop rather than risk two
+    // orders in progress on one machine (the error has been shown by the query).
+    const QVariant other = otherOrderInProgress(equipment, seq);
+    if (!other.isValid())
+        return;
+    if (isInProgress(other)) {
+        paneldlg::notice(kMachineBusy);
+        return;
+    }
+
+    // The update carries the machine condition itself, so an order of this machine
+    // started by another panel after the check above keeps this one from starting;
+    // the read-back below catches what remains. A finished order is never reopened.
+    gsSQL.clear();
+    sql::line(QStringLiteral("UPDATE B_JM "));
+    sql::line(QStringLiteral("SET"));
+    sql::line(QStringLiteral("    end_yn = '2'"));
+    sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JM"));
+    sql::line(QStringLiteral("JOIN ("));
+    sql::line(QStringLiteral("    SELECT COUNT(seq) AS busy"));
+    sql::line(QStringLiteral("    From B_JAKUPJISI_MASTER"));
+    sql::line(QStringLiteral("    Where equipment_code = '") + sql::esc(equipment) + QStringLiteral("'"));
+    sql::line(QStringLiteral("    AND end_yn = '2'"));
+    sql::line(QStringLiteral("    AND seq <> '") + sql::esc(seq) + QStringLiteral("'"));
+    sql::line(QStringLiteral(")X ON X.busy = 0"));
+    sql::line(QStringLiteral("Where B_JM.Seq = '") + sql::esc(seq) + QStringLiteral("'"));
+    sql::line(QStringLiteral("AND B_JM.end_yn <> '3'"));
+    gsSQLBatch = QStringList{gsSQL};
+    if (!ExecSqlBatch(gsSQLBatch, gAdoConnection, list.objectName())) {
+        platform::services().messageBoxes->show(QStringLiteral("저장실패"), QStringLiteral("오류"),
+                                                platform::MsgIcon::Critical);
+        return;
+    }
+
+    // Confirm what the update did: the order must now be in progress, alone on its machine.
+    gsSQL.clear();
+    sql::line(QStringLiteral("Select end_yn"));
+    sql::line(QStringLiteral("From B_JAKUPJISI_MASTER"));
+    sql::line(QStringLiteral("Where Seq = '") + sql::esc(seq) + QStringLiteral("'"));
+    const QVariant own = QueryScalar(gsSQL, gAdoConnection, kLocation);
+    if (!own.isValid())
+        return;
+    const QString ownState = own.toString().trimmed();
+    if (ownState.isEmpty() || ownState == QLatin1String("3")) {
+        // The order was removed or finished meanwhile: show the list as it is now.
+        list.lsQuery();
+        return;
+    }
+    const QVariant otherAfter = otherOrderInProgress(equipment, seq);
+    if (!otherAfter.isValid())
+        return;
+    if (!isInProgress(own) || isInProgress(otherAfter)) {
+        paneldlg::notice(kMachineBusy);
+        return;
+    }
+
+    // Loading the screen (when it is not loaded) happens here, before its labels are filled.
+    frm_S_dayReport_Pelvane* day = forms::dayReport();
+    forms::showScreen(day);
+
+    const QDateTime now = platform::now();
+    day->lblProd_no->setText(cell("작업지시번호"));
+    day->lblseq->setText(seq);
+    day->lblEquipment_code->setText(equipment);
+    day->lblEquipment_Name->setText(cell("설비명"));
+    day->lblCustomer_Code->setText(cell("납품처코드"));
+    day->lblCustomer_Name->setText(cell("납품처"));
+    day->lblproduct_code->setText(cell("품번코드"));
+    day->lblemployee_no->setText(cell("작업자코드"));
+    day->lblColor->setText(cell("색상"));
+    day->lblPage->setText(QStringLiteral("1"));
+    day->lblPyunjik->setText(cell("편직조건"));
+    day->lblJakupdate->setText(cell("지시일자"));
+    day->lblJisi_su->setText(cell("지시수량"));
+    day->lbl_juya->setText(QStringLiteral("주간"));
+    day->lblSunBun->setText(QStringLiteral("0"));
+    day->lblStDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
+    day->lblStTime->setText(now.toString(QStringLiteral("HH:mm")));
+    day->lsQuery();
+}
+
+} // namespace workorders

@@ -1,0 +1,212 @@
+#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
+
+#include "workorders/PanelLayout.h"
+#include "workorders/WorkOrderStart.h"
+
+#include "database/ModDB.h"
+#include "database/SqlText.h"
+#include "platform/Services.h"
+#include "uikit/ActiveSizer.h"
+#include "uikit/PanelDialogs.h"
+#include "uikit/SpreadGrid.h"
+#include "uikit/TouchButton.h"
+#include "uikit/clsSpread.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace {
+
+const QString kStateColumn = QStringLiteral("완료여부");
+const QString kInProgress = QStringLiteral("진행중");
+
+struct ListColumn {
+    const char* title;
+    const char* id;
+    int width;
+    bool number;
+    int decimals;
+    int halign; // 0 left, 1 right, 2 centre
+    bool hidden;
+};
+
+// The 21 columns, filled by position from the list statement.
+const ListColumn kColumns[] = {
+    {"", "작업지시번호", 12, false, 2, 2, true},       {"", "순번", 15, false, 2, 2, true},
+    {"", "설비코드", 10, false, 2, 2, true},           {"설비명", "설비명", 12, false, 2, 2, false},
+    {"", "납품처코드", 10, false, 2, 2, true},         {"", "납품처", 12, false, 2, 2, true},
+    {"", "품번코드", 10, false, 2, 2, true},           {"", "품번", 15, false, 2, 0, true},
+    {"품명", "품명", 20, false, 2, 0, false},          {"편직조건", "편직조건", 30, false, 2, 0, false},
+    {"지시일자", "지시일자", 12, false, 2, 2, false},  {"작업\r\n인원", "작업인원", 6, true, 0, 2, false},
+    {"", "작업자코드", 10, false, 2, 2, true},         {"작업자", "작업자", 10, false, 2, 2, false},
+    {"", "색상코드", 10, false, 2, 2, true},           {"지시 색상수", "색상", 10, true, 0, 2, false},
+    {"지시수량", "지시수량", 10, true, 2, 2, false},   {"단위", "단위", 6, false, 2, 2, false},
+    {"양품수량", "양품수량", 10, true, 2, 2, false},   {"", "불량수량", 10, true, 2, 2, true},
+    {"완료\n여부", "완료여부", 7, false, 2, 2, false},
+};
+constexpr int kColumnCount = int(sizeof kColumns / sizeof kColumns[0]);
+
+} // namespace
+
+frm_S_Pelvane_Jakupjisi_List::frm_S_Pelvane_Jakupjisi_List(QWidget* parent) : QWidget(parent) {
+    using namespace panel;
+    setObjectName(QStringLiteral("frm_S_Pelvane_Jakupjisi_List"));
+    setWindowTitle(QStringLiteral("작업지시목록"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    resize(tw(19200), tw(15360));
+    move(0, 0);
+
+    // Top bar in the system highlight colour.
+    band(this, QApplication::palette().color(QPalette::Highlight), 0, 0, 19200, 1200);
+    btnJakupJisi = new TouchButton(QStringLiteral("작업지시목록"), this);
+    btnJakupJisi->setObjectName(QStringLiteral("btnJakupJisi"));
+    place(btnJakupJisi, 60, 60, 3000, 1080);
+    lblDate = new QLabel(QStringLiteral("2013-05-10"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    lblTime = new QLabel(QStringLiteral("13:05:21"), this);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    for (QLabel* l : {lblDate, lblTime}) {
+        l->setFont(malgun(21.75));
+        l->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: transparent; }"));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    place(lblDate, 11400, 120, 2900, 960);
+    place(lblTime, 14400, 120, 2300, 960);
+    btnExit = new TouchButton(QStringLiteral("종료"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    place(btnExit, 16860, 60, 2280, 1080);
+
+    // Header band.
+    band(this, bgr(0xFC7947), 60, 1260, 19080, 900, 12);
+    lblWC_name = new QLabel(this);
+    lblWC_name->setObjectName(QStringLiteral("lblWC_name"));
+    lblWC_name->setAlignment(Qt::AlignCenter);
+    lblWC_name->setFont(malgun(26.25));
+    lblWC_name->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; }")
+                                  .arg(bgr(0x80FFFF).name(), bgr(0xFC7947).name()));
+    place(lblWC_name, 600, 1320, 18000, 780);
+
+    ss = new SpreadGrid(this);
+    ss->setObjectName(QStringLiteral("ss"));
+    place(ss, 62, 2220, 19076, 11760);
+
+    btnFind = new TouchButton(QStringLiteral("작업지시조회"), this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    place(btnFind, 9120, 14100, 4920, 1140);
+    btnStart = new TouchButton(QStringLiteral("작업수량등록"), this);
+    btnStart->setObjectName(QStringLiteral("btnStart"));
+    place(btnStart, 14160, 14100, 4980, 1140);
+
+    connect(btnFind, &TouchButton::Click, this, &frm_S_Pelvane_Jakupjisi_List::btnFind_Click);
+    connect(btnStart, &TouchButton::Click, this, &frm_S_Pelvane_Jakupjisi_List::btnStart_Click);
+    connect(btnExit, &TouchButton::Click, this, &frm_S_Pelvane_Jakupjisi_List::btnExit_Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frm_S_Pelvane_Jakupjisi_List::Timer1_Timer);
+
+    // Scales the 1280 x 1024 design to the form's actual size.
+    new ActiveSizer(this);
+
+    // Load.
+    cSS = new clsSpread(this);
+    cSS->Spr(ss);
+    lblWC_name->setText(QStringLiteral("펠베인 설비 리스트"));
+    lsSSInit();
+    btnFind_Click();
+    btnJakupJisi->setBackColor(bgr(0x0080FF));
+    Timer1_Timer();
+    Timer1->start();
+}
+
+frm_S_Pelvane_Jakupjisi_List::~frm_S_Pelvane_Jakupjisi_List() = default;
+
+void frm_S_Pelvane_Jakupjisi_List::lsSSInit() {
+    cSS->SetInit(0, kColumnCount, 35, 0, 12, true, true, false, QStringLiteral("1"), true);
+    for (int i = 0; i < kColumnCount; ++i) {
+        const ListColumn& c = kColumns[i];
+        cSS->SetColType(i + 1, QString::fromUtf8(c.title), QString::fromUtf8(c.id), c.width, QString(),
+                        c.number ? 13 : 1, 60, c.decimals, true, c.halign, 2, c.hidden, true, false, false,
+                        QColor(Qt::white), QStringLiteral("-1000"));
+    }
+}
+
+void frm_S_Pelvane_Jakupjisi_List::lsQuery() {
+    gsSQL.clear();
+    sql::line(QStringLiteral("SELECT"));
+    sql::line(QStringLiteral("    B_JM.prod_no as [작업지시번호],"));
+    sql::line(QStringLiteral("    B_JM.seq as [순번],"));
+    sql::line(QStringLiteral("    B_JM.equipment_code as [설비코드],"));
+    sql::line(QStringLiteral("    B_E.equipment_name as [설비명],"));
+    sql::line(QStringLiteral("    B_JM.customer_code as customer_code,"));
+    sql::line(QStringLiteral("    B_C.customer_name as [납품처],"));
+    sql::line(QStringLiteral("    B_PM.product_code as product_code,"));
+    sql::line(QStringLiteral("    B_PM.pumbun as [품번],"));
+    sql::line(QStringLiteral("    B_PM.product_name as [품명],"));
+    sql::line(QStringLiteral("    B_PM.PyunJik as [편직조건],"));
+    sql::line(QStringLiteral("    B_JM.jisi_date as [지시일자],"));
+    sql::line(QStringLiteral("    B_JM.employee_Su as [작업인원],"));
+    sql::line(QStringLiteral("    ISNULL(B_EM.employee_No,'') as [작업자코드],"));
+    sql::line(QStringLiteral("    ISNULL(B_EM.employee_Name,'') as [작업자],"));
+    sql::line(QStringLiteral("    '' as [색상코드],"));
+    sql::line(QStringLiteral("    B_JMS.jisi_count as [작업색상수],"));
+    sql::line(QStringLiteral("    B_JM.order_qty as [지시수량],"));
+    sql::line(QStringLiteral("    B_PM.unit_code as [단위],"));
+    sql::line(QStringLiteral("    ISNULL(P_SANGSAN.Qty,0) as [양품수량],"));
+    sql::line(QStringLiteral("    ISNULL(P_SANGSAN.Bad_Qty, 0) As [불량수량],"));
+    sql::line(QStringLiteral("    case when B_JM.END_YN = '3' then '완료' "));
+    sql::line(QStringLiteral("        when B_JM.END_YN = '2' then '진행중'"));
+    sql::line(QStringLiteral("        when B_JM.END_YN = '1' then '미완료' end  as [완료여부]"));
+    sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JM"));
+    sql::line(QStringLiteral("JOIN B_PRODUCT_MASTER B_PM on B_PM.product_code = B_JM.product_code"));
+    sql::line(QStringLiteral("JOIN B_EQUIPMENT B_E on B_E.equipment_code = B_JM.equipment_code"));
+    sql::line(QStringLiteral("JOIN B_CUSTOMER B_C on B_C.customer_code = B_JM.customer_code"));
+    sql::line(QStringLiteral("LEFT JOIN B_EMPLOYEE B_EM on B_EM.employee_no = B_JM.employee_No"));
+    sql::line(QStringLiteral("LEFT JOIN("));
+    sql::line(QStringLiteral("    SELECT"));
+    sql::line(QStringLiteral("        Seq as seq,"));
+    sql::line(QStringLiteral("        SUM(ISNULL(Qty,0)) as Qty,"));
+    sql::line(QStringLiteral("        SUM(ISNULL(Bad_Qty, 0)) As Bad_Qty"));
+    sql::line(QStringLiteral("    From P_SangSan_Master"));
+    sql::line(QStringLiteral("    Where Seq Is Not Null"));
+    sql::line(QStringLiteral("    GROUP BY Seq"));
+    sql::line(QStringLiteral(")P_SANGSAN on P_SANGSAN.seq = B_JM.seq"));
+    sql::line(QStringLiteral("JOIN("));
+    sql::line(QStringLiteral("    SELECT"));
+    sql::line(QStringLiteral("        seq as seq,"));
+    sql::line(QStringLiteral("        COUNT (seq_sub) as jisi_count"));
+    sql::line(QStringLiteral("    FROM B_JAKUPJISI_MASTER_SUB "));
+    sql::line(QStringLiteral("    GROUP BY Seq"));
+    sql::line(QStringLiteral(")B_JMS on B_JMS.seq = B_JM.seq"));
+    sql::line(QStringLiteral("WHERE B_JM.end_yn <> '3'"));
+
+    cSS->SetbindRS(gsSQL, objectName());
+
+    // A rebind gives every row the normal background again; paint the orders in progress.
+    const int rows = ss->MaxRows();
+    for (int r = 1; r <= rows; ++r) {
+        if (cSS->TextWithColID(kStateColumn, r).toString() == kInProgress)
+            cSS->SetColor(1, kColumnCount, r, r, panel::bgr(0x00C000));
+    }
+}
+
+void frm_S_Pelvane_Jakupjisi_List::btnFind_Click() {
+    lsQuery();
+}
+
+void frm_S_Pelvane_Jakupjisi_List::btnStart_Click() {
+    workorders::startSelectedOrder(*this);
+}
+
+void frm_S_Pelvane_Jakupjisi_List::btnExit_Click() {
+    if (paneldlg::confirmExit() == QLatin1String("Exit"))
+        platform::services().exit->endProgram(0);
+}
+
+void frm_S_Pelvane_Jakupjisi_List::Timer1_Timer() {
+    const QDateTime now = platform::now();
+    lblDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
+    lblTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
+}
