@@ -1,5 +1,6 @@
 #include "uikit/SpreadGrid.h"
 
+#include "database/SqlText.h"
 #include "uikit/Fonts.h"
 
 #include <QKeyEvent>
@@ -285,11 +286,7 @@ QVariant SpreadGrid::convert(const Format& f, const QVariant& in, bool* ok) cons
             *ok = false;
             return QVariant();
         }
-        const int dec = std::clamp(f.decPlaces, 0, 15);
-        const double scale = std::pow(10.0, dec);
-        const double rounded = std::round(d * scale) / scale;
-        if (std::isfinite(rounded))
-            d = rounded;
+        // The cell keeps the full value; only its display is cut to the column's decimals.
         // The largest value is as many nines as the column's maximum length.
         if (f.maxLength > 0 && f.maxLength < 16 && std::fabs(d) > std::pow(10.0, f.maxLength) - 1) {
             *ok = false;
@@ -353,8 +350,9 @@ QString SpreadGrid::valueText(int col, int row) const {
     if (v.isNull())
         return QString();
     const Format f = isHeader(row) ? Format{} : cellFormat(col, row);
+    // The whole value (15 significant digits), not the display's decimals.
     if (isNumericType(f.type))
-        return plainNumber(v.toDouble(), f.decPlaces);
+        return sql::num(v.toDouble());
     if (f.type == TypeTime)
         return v.toTime().toString(QStringLiteral("HH:mm"));
     return v.toString();

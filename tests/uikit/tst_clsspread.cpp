@@ -82,14 +82,14 @@ void TestClsSpread::numberCellDisplay_data() {
                                             << "1250";
     QTest::newRow("typed text") << "양품수량" << QVariant(QStringLiteral("12.5")) << "12.50"
                                 << "12.5";
-    QTest::newRow("rounded to decimals") << "양품수량" << QVariant(2.345678) << "2.35"
-                                         << "2.35";
+    QTest::newRow("shown rounded, kept whole") << "양품수량" << QVariant(2.345678) << "2.35"
+                                               << "2.345678";
     QTest::newRow("negative") << "양품수량" << QVariant(-1234567.5) << "-1,234,567.50"
                               << "-1234567.5";
     QTest::newRow("text with separators") << "양품수량" << QVariant(QStringLiteral("1,250")) << "1,250.00"
                                           << "1250";
     QTest::newRow("no decimals") << "LOT재고" << QVariant(3000.4) << "3,000"
-                                 << "3000";
+                                 << "3000.4";
 }
 
 void TestClsSpread::numberCellDisplay() {
