@@ -1,0 +1,342 @@
+// Ending a run and finishing an order on the real screen and the embedded database.
+#include "RunScreen.h"
+#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
+
+using namespace runtest;
+using testsupport::ModalDriver;
+
+namespace {
+
+// Passes everything to the embedded connection; lets a test fail a query or act
+// just before a transaction begins (another panel writing in between).
+class HookedConnection : public db::Connection {
+public:
+    explicit HookedConnection(const QString& file) : inner_(std::make_unique<db::EmbeddedConnection>(file)) {}
+    bool open(const QString& t, db::DbError* e) override { return inner_->open(t, e); }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    bool setDefaultDatabase(const QString& n, db::DbError* e) override {
+        return inner_->setDefaultDatabase(n, e);
+    }
+    bool execute(const QString& sql, db::DbError* e) override {
+        ++executes;
+        return inner_->execute(sql, e);
+    }
+    bool query(const QString& sql, db::QueryResult* out, db::DbError* e) override {
+        if (!failQueriesContaining.isEmpty() && sql.contains(failQueriesContaining)) {
+            e->number = 1205;
+            e->description = QStringLiteral("injected query failure");
+            return false;
+        }
+        return inner_->query(sql, out, e);
+    }
+    bool beginTransaction(db::DbError* e) override {
+        if (beforeBegin) {
+            auto hook = std::move(beforeBegin);
+            beforeBegin = nullptr;
+            hook();
+        }
+        return inner_->beginTransaction(e);
+    }
+    bool commit(db::DbError* e) override { return inner_->commit(e); }
+    bool rollback(db::DbError* e) override { return inner_->rollback(e); }
+
+    static inline QString failQueriesContaining;
+    static inline std::function<void()> beforeBegin;
+    static inline int executes = 0;
+
+private:
+    std::unique_ptr<db::Connection> inner_;
+};
+
+} // namespace
+
+class TestRunEnd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::FakeServices> fake;
+    std::unique_ptr<RunDb> db;
+
+    // Adds a run in slot and keys its quantity (and run number) on the keypad.
+    static void enterRun(frm_S_dayReport_Pelvane* s, int slot, const QStringList& qtyKeys,
+                         const QStringList& runNoKeys = {}) {
+        s->btnColorAdd[slot - 1]->click();
+        SpreadGrid* g = s->slotGrid(slot);
+        const int row = g->MaxRows();
+        ModalDriver driver;
+        driver.next("frmKey2", ModalDriver::keys(qtyKeys + QStringList{"Command13"}));
+        touch(g, column(g, "양품수량"), row);
+        if (!runNoKeys.isEmpty()) {
+            driver.next("frmKey2", ModalDriver::keys(runNoKeys + QStringList{"Command13"}));
+            touch(g, column(g, "순번"), row);
+        }
+        QVERIFY2(driver.done(), qPrintable(driver.report()));
+    }
+    // Presses btnEnd and answers the notice; returns its text.
+    static QString pressEnd(frm_S_dayReport_Pelvane* s) {
+        ModalDriver driver;
+        driver.next("frm_MSG_001", ok());
+        s->btnEnd->click();
+        if (!driver.done()) {
+            qWarning("%s", qPrintable(driver.report()));
+            return QString();
+        }
+        return driver.seen().at(0).texts.value("Lb_msg");
+    }
+    QString errorFile() const {
+        return QString::fromUtf8(testsupport::readFile(fake->folder->file("202603.err")));
+    }
+
+private slots:
+    void init() {
+        fake = std::make_unique<testsupport::FakeServices>();
+        db = std::make_unique<RunDb>(*fake);
+        QVERIFY(db->ok);
+        QVERIFY(seedPlant(*db, 10));
+        HookedConnection::failQueriesContaining.clear();
+        HookedConnection::beforeBegin = nullptr;
+        HookedConnection::executes = 0;
+        const QString file = db->path;
+        db::setConnectionFactory([file] { return std::make_unique<HookedConnection>(file); });
+        QVERIFY(OpenDatabase());
+    }
+    void cleanup() {
+        forms::unloadAll();
+        HookedConnection::beforeBegin = nullptr;
+        db.reset();
+        fake.reset();
+    }
+
+    void aRunIsSavedWhole() {
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        QPointer<frm_S_dayReport_Pelvane> screen(s);
+        enterRun(s, 2, {"cmd3", "cmd0"}, {"cmd4"});
+        QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
+        const auto rec =
+            db->rows("SELECT Op_Seq, Op_Seq_sub, Seq_Sub, sunbun, Qty, Bad_Qty, JisiQty, Edate, Sdate, "
+                     "Stime, Process_Code, lot_no, employee_No, Last_date FROM P_SANGSAN_MASTER");
+        QCOMPARE(rec.size(), 1);
+        const QStringList expected = {"20260310001", "20260310001001", kSeq + "002", "4",     "30",  "0",
+                                      "2000",        "2026-03-14",     "2026-03-10", "09:00", "001", "0",
+                                      "E1",          "2026-03-14"};
+        for (int i = 0; i < expected.size(); ++i) {
+            const QVariant& v = rec[0][i];
+            QCOMPARE(v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble()),
+                     expected[i]);
+        }
+        QCOMPARE(db->rows("SELECT Qty, END_YN FROM B_JAKUPJISI_MASTER")[0],
+                 (QVector<QVariant>{30.0, QString("2")}));
+        // Product 30 in and out of semi-finished stock, into finished stock; M1 15 and M2 60 consumed.
+        const auto s1 = db->rows("SELECT PRODUCT_CODE, CULGO_TYPE, IFNULL(IPGO_SU, CULGO_SU), JEGO_SU, "
+                                 "IFNULL(customer_code, '') FROM S_PRODUCT_STORE ORDER BY idx");
+        QCOMPARE(s1.size(), 4);
+        QCOMPARE(s1[0], (QVector<QVariant>{"P1", "재공품추가", 30.0, 30.0, ""}));
+        QCOMPARE(s1[1], (QVector<QVariant>{"M1", "재공품소모", 15.0, -15.0, "C1"}));
+        QCOMPARE(s1[2], (QVector<QVariant>{"M2", "재공품소모", 60.0, -60.0, "C1"}));
+        QCOMPARE(s1[3], (QVector<QVariant>{"P1", "제품투입", 30.0, 0.0, "C1"}));
+        QCOMPARE(db->rows("SELECT PRODUCT_CODE, IPGO_SU, JEGO_SU, customer_code FROM P_PRODUCT_STORE"),
+                 (runtest::Rows{{"P1", 30.0, 30.0, "C1"}}));
+        QCOMPARE(db->count("S_LOT_HISTORY", "ipgo_no_sub = '20260310001001' AND equipment_code = 'EQ1'"), 2);
+        QCOMPARE(db->count("P_PRODUCT_IPGO", "operation_no_sub = '20260310001001' AND ipgo_su = 30"), 1);
+        QVERIFY(db->invariantViolation({"P1"}).isEmpty());
+        QVERIFY(!forms::dayReportIfLoaded());
+        QTRY_VERIFY(screen.isNull());
+        QCOMPARE(forms::list()->ss->MaxRows(), 1); // the refreshed list
+    }
+
+    void refused_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("nothing touched") << "none";
+        QTest::newRow("slot touched, no run being entered") << "label";
+        QTest::newRow("good quantity never keyed") << "runNoOnly";
+    }
+    void refused() {
+        QFETCH(QString, how);
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        if (how == "label") {
+            s->lblSpread->setText("3");
+        } else if (how == "runNoOnly") {
+            s->btnColorAdd[0]->click();
+            ModalDriver driver;
+            driver.next("frmKey2", ModalDriver::keys({"cmd3", "Command13"}));
+            touch(s->ss, column(s->ss, "순번"), 1);
+            QVERIFY2(driver.done(), qPrintable(driver.report()));
+        }
+        const QString before = db->dump();
+        QCOMPARE(pressEnd(s), QString("작업등록 데이터가 없습니다."));
+        QCOMPARE(db->dump(), before);
+        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(forms::dayReportIfLoaded(), s);
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first of the date") << QStringList{"20260309004", "20260311007"} << "20260310001";
+        QTest::newRow("second") << QStringList{"20260310001"} << "20260310002";
+        QTest::newRow("after 009") << QStringList{"20260310003", "20260310009"} << "20260310010";
+        QTest::newRow("after 099") << QStringList{"20260310099"} << "20260310100";
+    }
+    void numbering() {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        int sunbun = 0;
+        for (const QString& opSeq : existing)
+            QVERIFY(savedRun(*db, 9, opSeq, ++sunbun, 1));
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd5"});
+        QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
+        QCOMPARE(db->count("P_SANGSAN_MASTER",
+                           "Op_Seq = '" + expected + "' AND Op_Seq_sub = '" + expected + "001' AND Qty = 5"),
+                 1);
+    }
+
+    void subOrderOfTheSlot_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("page 1, slot 1") << "1" << 1 << "001";
+        QTest::newRow("page 1, slot 4") << "1" << 4 << "004";
+        QTest::newRow("page 2, slot 3") << "2" << 3 << "008";
+        QTest::newRow("page 2, slot 5") << "2" << 5 << "010";
+    }
+    void subOrderOfTheSlot() {
+        QFETCH(QString, page);
+        QFETCH(int, slot);
+        QFETCH(QString, suffix);
+        frm_S_dayReport_Pelvane* s = openScreen(10, page);
+        enterRun(s, slot, {"cmd2"});
+        QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
+        QCOMPARE(db->scalar("SELECT Seq_Sub FROM P_SANGSAN_MASTER").toString(), kSeq + suffix);
+    }
+
+    void secondAttemptDrawsAFreshNumber() {
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd8"});
+        QVERIFY(db->exec("CREATE TRIGGER no_receipts BEFORE INSERT ON P_PRODUCT_IPGO "
+                         "BEGIN SELECT RAISE(ABORT, 'receipts closed'); END"));
+        const QString before = db->dump();
+        QCOMPARE(pressEnd(s), QString("저장 실패"));
+        QCOMPARE(db->dump(), before);
+        QCOMPARE(forms::dayReportIfLoaded(), s);
+        QCOMPARE(s->lblSangsan_Su->text(), QString("8")); // the screen keeps the run
+        // Meanwhile another panel saves a run of the same order date.
+        QVERIFY(db->exec("DROP TRIGGER no_receipts"));
+        QVERIFY(savedRun(*db, 9, "20260310001", 1, 1));
+        QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
+        QCOMPARE(db->count("P_SANGSAN_MASTER", "Op_Seq = '20260310002' AND Qty = 8"), 1);
+    }
+
+    void collisionRetriesWithAFreshNumber() {
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd6"});
+        // Another panel commits the number this panel has just drawn.
+        HookedConnection::beforeBegin = [this] { QVERIFY(savedRun(*db, 9, "20260310001", 1, 1)); };
+        QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
+        QCOMPARE(db->count("P_SANGSAN_MASTER"), 2);
+        QCOMPARE(db->count("P_SANGSAN_MASTER", "Op_Seq = '20260310002' AND Qty = 6"), 1);
+        QCOMPARE(db->count("P_PRODUCT_IPGO", "operation_no_sub = '20260310002001'"), 1);
+        QCOMPARE(
+            db->count("S_PRODUCT_STORE", "IPGO_NO_SUB = '20260310001001' OR CULGO_NO_SUB = '20260310001001'"),
+            0);
+    }
+
+    void neverBeyond999() {
+        QVERIFY(savedRun(*db, 9, "20260310999", 1, 1));
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd1"});
+        const QString before = db->dump();
+        QCOMPARE(pressEnd(s), QString("저장 실패"));
+        QCOMPARE(db->dump(), before);
+        QCOMPARE(HookedConnection::executes, 0);
+        QVERIFY2(errorFile().contains("999"), qPrintable(errorFile()));
+        QCOMPARE(forms::dayReportIfLoaded(), s);
+    }
+
+    void numberingFailureSendsNothing() {
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd1"});
+        HookedConnection::failQueriesContaining = "MAX(OP_SEQ)";
+        const QString before = db->dump();
+        QCOMPARE(pressEnd(s), QString("저장 실패"));
+        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(db->dump(), before);
+        QVERIFY(errorFile().contains("injected query failure"));
+    }
+
+    void labelNotANumberSendsNothing_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ordered quantity") << "lblJisi_su"
+                                          << "많음";
+        QTest::newRow("order date") << "lblJakupdate"
+                                    << "미정";
+        QTest::newRow("order key") << "lblseq"
+                                   << "26'03";
+    }
+    void labelNotANumberSendsNothing() {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd1"});
+        s->findChild<QLabel*>(label)->setText(text);
+        const QString before = db->dump();
+        QCOMPARE(pressEnd(s), QString("저장 실패"));
+        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(db->dump(), before);
+        QVERIFY2(errorFile().contains(text), qPrintable(errorFile()));
+        QCOMPARE(forms::dayReportIfLoaded(), s);
+    }
+
+    void finish_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::addColumn<QString>("endYn");
+        QTest::newRow("confirmed") << "Command14" << false << "작업이 완료되었습니다."
+                                   << "3";
+        QTest::newRow("declined") << "Command1" << false << "저장이 취소되었습니다."
+                                  << "2";
+        QTest::newRow("update fails") << "Command14" << true << ""
+                                      << "2";
+    }
+    void finish() {
+        QFETCH(QString, button);
+        QFETCH(bool, failing);
+        QFETCH(QString, notice);
+        QFETCH(QString, endYn);
+        if (failing)
+            QVERIFY(db->exec("CREATE TRIGGER keep_orders BEFORE UPDATE ON B_JAKUPJISI_MASTER "
+                             "BEGIN SELECT RAISE(ABORT, 'orders are locked'); END"));
+        forms::list()->lsQuery();
+        QCOMPARE(forms::list()->ss->MaxRows(), 1);
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        QPointer<frm_S_dayReport_Pelvane> screen(s);
+        s->lblFin->setText("OK"); // an earlier answer must not count
+        enterRun(s, 1, {"cmd7"}); // being entered: never written by a finish
+        ModalDriver driver;
+        driver.next("frm_MSG_005", [button](QWidget* d) { ModalDriver::click(d, button); });
+        if (!notice.isEmpty())
+            driver.next("frm_MSG_001", ok());
+        s->btnFin->click();
+        QVERIFY2(driver.done(), qPrintable(driver.report()));
+        if (!notice.isEmpty())
+            QCOMPARE(driver.seen().at(1).texts.value("Lb_msg"), notice);
+        QCOMPARE(db->scalar("SELECT END_YN FROM B_JAKUPJISI_MASTER").toString(), endYn);
+        QCOMPARE(db->count("P_SANGSAN_MASTER") + db->count("S_PRODUCT_STORE") + db->count("P_PRODUCT_IPGO"),
+                 0);
+        if (endYn == "3") {
+            QVERIFY(!forms::dayReportIfLoaded());
+            QTRY_VERIFY(screen.isNull());
+            QCOMPARE(forms::list()->ss->MaxRows(), 0);
+        } else {
+            QCOMPARE(forms::dayReportIfLoaded(), s);
+            QCOMPARE(s->lblFin->text(), button == "Command14" ? QString("OK") : QString());
+            QCOMPARE(s->ss->text(0, s->ss->MaxRows()), QString("▶"));
+        }
+        QCOMPARE(fake->boxes->shown.size(), failing ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestRunEnd)
+#include "tst_runend.moc"
