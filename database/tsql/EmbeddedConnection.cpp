@@ -1,0 +1,302 @@
+#include "database/tsql/EmbeddedConnection.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace db {
+
+EmbeddedConnection::EmbeddedConnection(QString file) : m_file(std::move(file)) {}
+
+EmbeddedConnection::~EmbeddedConnection() {
+    close();
+}
+
+void EmbeddedConnection::setClock(std::function<QDateTime()> clock) {
+    m_functions.clock = std::move(clock);
+}
+
+void EmbeddedConnection::setBusyTimeout(int milliseconds) {
+    m_busyTimeoutMs = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+bool EmbeddedConnection::notOpen(DbError* err) const {
+    if (m_db)
+        return false;
+    if (err)
+        *err = {kGeneralFailure, QStringLiteral("The embedded database is not open.")};
+    return true;
+}
+
+void EmbeddedConnection::sqliteError(int rc, DbError* err) const {
+    if (!err)
+        return;
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
+    err->number = tsql::kSqliteBase + code;
+    err->description = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+bool EmbeddedConnection::open(const QString&, DbError* err) {
+    close();
+    const QFileInfo info(m_file);
+    if (!info.exists() || !info.isFile()) {
+        if (err)
+            *err = {
+                tsql::kSqliteBase + SQLITE_CANTOPEN,
+                QStringLiteral("Cannot open the database file \"%1\": the file does not exist.").arg(m_file)};
+        return false;
+    }
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(m_file);
+    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        if (err)
+            *err = {tsql::kSqliteBase + rc,
+                    QStringLiteral("Cannot open the database file \"%1\": %2")
+                        .arg(m_file, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)))};
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    // A double-quoted name that matches nothing must fail, never turn into a text value.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // WAL lets readers go on while a panel writes; the first statement also proves the file is a database.
+    if (!runPlain("PRAGMA journal_mode=WAL", err) || !tsql::registerFunctions(m_db, &m_functions)) {
+        if (err && !err->isSet())
+            sqliteError(SQLITE_ERROR, err);
+        close();
+        return false;
+    }
+    QString message;
+    if (!m_catalogue.load(m_db, &message)) {
+        if (err)
+            *err = {tsql::kSqliteBase + SQLITE_ERROR, message};
+        close();
+        return false;
+    }
+    return true;
+}
+
+void EmbeddedConnection::close() {
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_catalogue.clear();
+}
+
+bool EmbeddedConnection::isOpen() const {
+    return m_db != nullptr;
+}
+
+bool EmbeddedConnection::setDefaultDatabase(const QString&, DbError* err) {
+    return !notOpen(err);
+}
+
+bool EmbeddedConnection::runPlain(const char* sql, DbError* err) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        do {
+            rc = sqlite3_step(st);
+        } while (rc == SQLITE_ROW);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        sqliteError(rc, err);
+        sqlite3_finalize(st);
+        return false;
+    }
+    sqlite3_finalize(st);
+    return true;
+}
+
+bool EmbeddedConnection::guardAllows(const tsql::ObjectGuard& guard, bool* allows, DbError* err) {
+    *allows = true;
+    if (!guard.present)
+        return true;
+    // "TEMPDB..##NAME" names a temporary table, which can only exist in this connection's temp schema;
+    // any other name is looked up among the file's tables and views.
+    QString name = guard.objectName;
+    const bool temp =
+        name.startsWith(QLatin1String("tempdb."), Qt::CaseInsensitive) || name.startsWith(QLatin1Char('#'));
+    name = name.section(QLatin1Char('.'), -1);
+    const QString type = guard.objectType.trimmed().toUpper();
+    QString types = QStringLiteral("'table','view'");
+    if (type == QLatin1String("U"))
+        types = QStringLiteral("'table'");
+    else if (type == QLatin1String("V"))
+        types = QStringLiteral("'view'");
+    const QByteArray sql =
+        (QStringLiteral("SELECT 1 FROM ") +
+         (temp ? QStringLiteral("temp.sqlite_schema") : QStringLiteral("main.sqlite_schema")) +
+         QStringLiteral(" WHERE type IN (") + types + QStringLiteral(") AND name = ?1 COLLATE NOCASE"))
+            .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqliteError(SQLITE_ERROR, err);
+        return false;
+    }
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    const bool exists = rc == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqliteError(rc, err);
+        return false;
+    }
+    *allows = guard.runWhenMissing ? !exists : exists;
+    return true;
+}
+
+bool EmbeddedConnection::translate(const QString& tsql, QStringList* sqlite, DbError* err) {
+    if (notOpen(err))
+        return false;
+    QString message;
+    if (!m_catalogue.refresh(m_db, &message)) {
+        if (err)
+            *err = {tsql::kSqliteBase + SQLITE_ERROR, message};
+        return false;
+    }
+    return translate(tsql, m_catalogue, sqlite, err);
+}
+
+bool EmbeddedConnection::translate(const QString& tsql, const tsql::Catalogue& catalogue, QStringList* sqlite,
+                                   DbError* err) {
+    std::vector<tsql::TranslatedStatement> out;
+    tsql::TsqlError e;
+    if (!tsql::Translator(catalogue).translate(tsql, &out, &e)) {
+        if (err)
+            *err = {e.number, e.message};
+        return false;
+    }
+    sqlite->clear();
+    for (const auto& t : out)
+        *sqlite << t.sql;
+    return true;
+}
+
+bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err) {
+    if (notOpen(err))
+        return false;
+    QString message;
+    if (!m_catalogue.refresh(m_db, &message)) {
+        if (err)
+            *err = {tsql::kSqliteBase + SQLITE_ERROR, message};
+        return false;
+    }
+    std::vector<tsql::TranslatedStatement> statements;
+    tsql::TsqlError terr;
+    if (!tsql::Translator(m_catalogue).translate(sql, &statements, &terr)) {
+        if (err)
+            *err = {terr.number, terr.message};
+        return false;
+    }
+    bool captured = false;
+    for (const tsql::TranslatedStatement& t : statements) {
+        bool allowed = true;
+        if (!guardAllows(t.guard, &allowed, err))
+            return false;
+        if (!allowed)
+            continue;
+        const QByteArray text = t.sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqliteError(rc, err);
+            sqlite3_finalize(st);
+            return false;
+        }
+        // One GETDATE per statement, like the server.
+        m_functions.statementTime = QDateTime();
+        m_functions.errorNumber = 0;
+        const bool capture = out && !captured && sqlite3_column_count(st) > 0;
+        if (capture) {
+            captured = true;
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i)
+                out->columns << QString::fromUtf8(sqlite3_column_name(st, i));
+        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!capture)
+                continue;
+            const int n = sqlite3_column_count(st);
+            QVector<QVariant> row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    row << QVariant(qlonglong(sqlite3_column_int64(st, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_TEXT:
+                    row << QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+                    break;
+                case SQLITE_BLOB:
+                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                               sqlite3_column_bytes(st, i)));
+                    break;
+                default:
+                    row << QVariant();
+                    break;
+                }
+            }
+            out->rows << row;
+        }
+        m_functions.statementTime = QDateTime();
+        if (rc != SQLITE_DONE) {
+            if (m_functions.errorNumber != 0) {
+                if (err)
+                    *err = {m_functions.errorNumber, m_functions.errorMessage};
+            } else {
+                sqliteError(rc, err);
+            }
+            sqlite3_finalize(st);
+            if (out) {
+                out->columns.clear();
+                out->rows.clear();
+            }
+            return false;
+        }
+        sqlite3_finalize(st);
+    }
+    return true;
+}
+
+bool EmbeddedConnection::execute(const QString& sql, DbError* err) {
+    return run(sql, nullptr, err);
+}
+
+bool EmbeddedConnection::query(const QString& sql, QueryResult* out, DbError* err) {
+    *out = QueryResult();
+    return run(sql, out, err);
+}
+
+bool EmbeddedConnection::beginTransaction(DbError* err) {
+    // IMMEDIATE takes the write lock now, waiting up to the busy time-out, instead of failing at the
+    // first write with SQLITE_BUSY.
+    return !notOpen(err) && runPlain("BEGIN IMMEDIATE", err);
+}
+
+bool EmbeddedConnection::commit(DbError* err) {
+    return !notOpen(err) && runPlain("COMMIT", err);
+}
+
+bool EmbeddedConnection::rollback(DbError* err) {
+    if (notOpen(err))
+        return false;
+    if (sqlite3_get_autocommit(m_db))
+        return true; // nothing began, or SQLite already rolled back after a failure
+    return runPlain("ROLLBACK", err);
+}
+
+} // namespace db

@@ -1,0 +1,74 @@
+#pragma once
+// The embedded trial database: a SQLite file that runs the panel's T-SQL
+// statement texts through the translation layer.
+//
+// Failure numbers: the translator reports the server's numbers (102 for
+// anything outside the supported subset, 207, 208, 245, ... see TsqlError.h);
+// SQLite's own failures are tsql::kSqliteBase (100000) plus SQLite's extended
+// result code, with SQLite's message (for example 100019 + 2048 = 102067 for
+// a UNIQUE constraint, 100005 for a busy database).
+#include "database/Connection.h"
+#include "database/tsql/Catalogue.h"
+#include "database/tsql/Functions.h"
+#include "database/tsql/Translator.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+struct sqlite3;
+
+namespace db {
+
+class EmbeddedConnection : public Connection {
+public:
+    explicit EmbeddedConnection(QString file);
+    ~EmbeddedConnection() override;
+    EmbeddedConnection(const EmbeddedConnection&) = delete;
+    EmbeddedConnection& operator=(const EmbeddedConnection&) = delete;
+
+    // The clock GETDATE reads (default: this PC's local time). Set before open or at any time.
+    void setClock(std::function<QDateTime()> clock);
+    // How long a statement waits for another writer before failing (default 10 s).
+    void setBusyTimeout(int milliseconds);
+
+    // Opens the file; the connection text is not used. The file must exist: trial databases are
+    // created explicitly, so a mistyped path fails instead of creating an empty database.
+    bool open(const QString& connectionText, DbError* err) override;
+    void close() override;
+    bool isOpen() const override;
+    // The embedded file is the only database; any name is accepted.
+    bool setDefaultDatabase(const QString& name, DbError* err) override;
+
+    bool execute(const QString& sql, DbError* err) override;
+    bool query(const QString& sql, QueryResult* out, DbError* err) override;
+
+    bool beginTransaction(DbError* err) override;
+    bool commit(DbError* err) override;
+    bool rollback(DbError* err) override;
+
+    // The SQLite texts a T-SQL text becomes on this database (one per statement).
+    bool translate(const QString& tsql, QStringList* sqlite, DbError* err);
+    // Translation against a fixed catalogue, without a database (tools and tests).
+    static bool translate(const QString& tsql, const tsql::Catalogue& catalogue, QStringList* sqlite,
+                          DbError* err);
+
+    QString file() const { return m_file; }
+    // The underlying handle while open (tests read query plans through it).
+    sqlite3* handle() const { return m_db; }
+
+private:
+    bool run(const QString& sql, QueryResult* out, DbError* err);
+    bool runPlain(const char* sql, DbError* err);
+    bool guardAllows(const tsql::ObjectGuard& guard, bool* allows, DbError* err);
+    void sqliteError(int rc, DbError* err) const;
+    bool notOpen(DbError* err) const;
+
+    QString m_file;
+    sqlite3* m_db = nullptr;
+    int m_busyTimeoutMs = 10000;
+    tsql::Catalogue m_catalogue;
+    tsql::FunctionContext m_functions;
+};
+
+} // namespace db

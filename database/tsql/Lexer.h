@@ -1,0 +1,17 @@
+#pragma once
+// Splits a T-SQL statement text into tokens. Comments ("--" to the line feed,
+// nested "/* */") and white space are dropped.
+#include "database/tsql/Token.h"
+#include "database/tsql/TsqlError.h"
+
+#include <vector>
+
+namespace tsql {
+
+class Lexer {
+public:
+    // False with err set when the text holds an unterminated string, name or comment.
+    static bool tokenize(const QString& text, std::vector<Token>* out, TsqlError* err);
+};
+
+} // namespace tsql

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+namespace tsql {
+
+enum class TokenKind {
+    End,
+    Word,       // a plain identifier or keyword
+    QuotedName, // [bracketed] or "double-quoted" identifier, unquoted text in `text`
+    Number,     // integer or decimal literal as written
+    String,     // '...' with doubled apostrophes undone
+    Operator,   // punctuation and operators: ( ) , . ; + - * / % = < > <= >= <> !=
+    Variable,   // @name; never part of the supported subset
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    QString text;          // value (names and strings unquoted)
+    QString raw;           // the characters as they stand in the statement
+    bool national = false; // N'...'
+    int pos = 0;
+
+    // Keyword test, case-insensitive; only for Word tokens.
+    bool is(const char* word) const {
+        return kind == TokenKind::Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isOp(const char* op) const { return kind == TokenKind::Operator && text == QLatin1String(op); }
+};
+
+} // namespace tsql

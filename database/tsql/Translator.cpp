@@ -1,0 +1,1439 @@
+#include "database/tsql/Translator.h"
+
+#include "database/tsql/Parser.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+namespace tsql {
+
+namespace {
+
+struct TranslateFailure {
+    TsqlError error;
+};
+
+[[noreturn]] void fail(int number, const QString& message) {
+    throw TranslateFailure{{number, message}};
+}
+
+[[noreturn]] void unsupported(const QString& near) {
+    fail(kSyntaxError, QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+}
+
+bool isNumeric(SqlType t) {
+    return t == SqlType::Int || t == SqlType::Real;
+}
+
+QString quoteName(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString quoteString(const QString& value) {
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+const QString kNocase = QStringLiteral("NOCASE");
+const QString kBinary = QStringLiteral("BINARY");
+
+// A column that a FROM source offers.
+struct OutColumn {
+    QString name;
+    SqlType type = SqlType::Unknown;
+    QString collation = kBinary;
+    bool decimal = false;
+};
+
+struct Source {
+    QString name; // exposed name
+    const TableInfo* base = nullptr;
+    std::vector<OutColumn> derived;
+    TableRef* ref = nullptr; // the leaf in the FROM tree
+};
+
+struct Scope {
+    std::vector<Source> sources;
+};
+
+// What an emitted expression is: its text and what the server would type it as.
+struct Emitted {
+    QString sql;
+    SqlType type = SqlType::Unknown;
+    QString collation;         // set for column references
+    bool isColumn = false;     // a column reference (base or derived)
+    bool isBaseColumn = false; // a column of a stored table
+    bool decimal = false;
+    bool predicate = false; // a condition (comparison, AND, LIKE, ...), not a value
+};
+
+struct Resolved {
+    int source = -1;
+    QString column; // declared name
+    SqlType type = SqlType::Unknown;
+    QString collation = kBinary;
+    bool base = false;
+    bool decimal = false;
+};
+
+// Integer literal text without leading zeros ("007" -> "7"); other literals as written,
+// with a leading zero before a bare decimal point.
+QString normaliseNumber(const QString& literal) {
+    QString s = literal;
+    if (s.startsWith(QLatin1Char('.')))
+        s.prepend(QLatin1Char('0'));
+    int i = 0;
+    while (i + 1 < s.size() && s.at(i) == QLatin1Char('0') && s.at(i + 1).isDigit())
+        ++i;
+    return s.mid(i);
+}
+
+bool isIntegerLiteral(const QString& s) {
+    for (QChar c : s)
+        if (!c.isDigit())
+            return false;
+    return !s.isEmpty();
+}
+
+bool fitsInt64(const QString& digits) {
+    const QString n = normaliseNumber(digits);
+    if (n.size() < 19)
+        return true;
+    if (n.size() > 19)
+        return false;
+    return n <= QLatin1String("9223372036854775807");
+}
+
+// The server's conversion of a text literal to a number; the SQL number text.
+QString textLiteralToNumber(const QString& value, SqlType target, bool decimal) {
+    const QString v = value.trimmed();
+    static const QRegularExpression intRe(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression realRe(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (target == SqlType::Int) {
+        if (v.isEmpty())
+            return QStringLiteral("0");
+        if (intRe.match(v).hasMatch()) {
+            QString digits = v;
+            QString sign;
+            if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-'))) {
+                sign = digits.left(1) == QLatin1String("-") ? QStringLiteral("-") : QString();
+                digits = digits.mid(1);
+            }
+            if (!fitsInt64(digits))
+                fail(248, QStringLiteral("The conversion of the varchar value '%1' overflowed an int column.")
+                              .arg(value));
+            return sign + normaliseNumber(digits);
+        }
+        fail(kConversionFailed,
+             QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                 .arg(value));
+    }
+    if (v.isEmpty()) {
+        if (decimal)
+            fail(kConvertToNumeric, QStringLiteral("Error converting data type varchar to numeric."));
+        return QStringLiteral("0");
+    }
+    if (realRe.match(v).hasMatch()) {
+        QString s = v;
+        if (s.startsWith(QLatin1Char('+')))
+            s = s.mid(1);
+        const bool negative = s.startsWith(QLatin1Char('-'));
+        if (negative)
+            s = s.mid(1);
+        s = normaliseNumber(s);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+        if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1Char('E')))
+            s += QLatin1String(".0"); // keep it a real in SQLite
+        return negative ? QLatin1Char('-') + s : s;
+    }
+    fail(kConvertToNumeric, decimal ? QStringLiteral("Error converting data type varchar to numeric.")
+                                    : QStringLiteral("Error converting data type varchar to float."));
+}
+
+SqlType unify(SqlType a, SqlType b) {
+    if (a == SqlType::Unknown)
+        return b;
+    if (b == SqlType::Unknown)
+        return a;
+    if (a == b)
+        return a;
+    if (a == SqlType::DateTime || b == SqlType::DateTime)
+        return SqlType::DateTime;
+    if (a == SqlType::Real || b == SqlType::Real)
+        return SqlType::Real;
+    if (a == SqlType::Int || b == SqlType::Int)
+        return SqlType::Int;
+    return SqlType::Text;
+}
+
+// Top-level AND conjuncts of a condition.
+void conjuncts(Expr* e, std::vector<Expr*>* out) {
+    if (!e)
+        return;
+    if (e->kind == ExprKind::Binary && e->text == QLatin1String("AND")) {
+        conjuncts(e->args[0].get(), out);
+        conjuncts(e->args[1].get(), out);
+        return;
+    }
+    out->push_back(e);
+}
+
+void leaves(TableRef* r, std::vector<TableRef*>* out) {
+    if (r->isJoin) {
+        leaves(r->left.get(), out);
+        leaves(r->right.get(), out);
+    } else {
+        out->push_back(r);
+    }
+}
+
+bool hasAggregate(const Expr* e) {
+    if (!e)
+        return false;
+    if (e->kind == ExprKind::Function) {
+        static const QStringList agg = {QStringLiteral("SUM"), QStringLiteral("MAX"), QStringLiteral("MIN"),
+                                        QStringLiteral("COUNT"), QStringLiteral("AVG")};
+        if (agg.contains(e->text))
+            return true;
+    }
+    for (const auto& a : e->args)
+        if (hasAggregate(a.get()))
+            return true;
+    return false;
+}
+
+class Emitter {
+public:
+    Emitter(const Catalogue& c, bool pushDown) : m_cat(c), m_pushDownOn(pushDown) {}
+
+    TranslatedStatement statement(Statement& st);
+
+private:
+    // Scopes and names
+    Scope buildScope(std::vector<TableRefPtr>& from);
+    void addSources(TableRef* r, Scope* scope);
+    const std::vector<OutColumn>& describe(Select& s, const QString& alias);
+    Resolved resolve(const Expr& col, const Scope& scope) const;
+
+    // Emission
+    QString select(Select& s, bool topLevel);
+    QString tableRef(TableRef& r, Scope& scope);
+    // A value: conditions are refused here, as on the server.
+    Emitted expr(const Expr& e, const Scope& scope);
+    // A condition (WHERE, ON, HAVING, WHEN, AND/OR/NOT operands): values are refused here.
+    Emitted cond(const Expr& e, const Scope& scope, const QString& near);
+    Emitted any(const Expr& e, const Scope& scope);
+    Emitted function(const Expr& e, const Scope& scope);
+    Emitted convert(const Expr& e, const Scope& scope);
+    QString toType(const Emitted& v, const Expr& src, SqlType target, bool decimal);
+    QString comparison(const Emitted& l, const Emitted& r, const QString& op);
+    QString assignValue(const Expr& value, const Scope& scope, const ColumnInfo* target);
+
+    // Constant predicates into grouped derived tables
+    void pushDown(Select& s, Scope& scope);
+
+    const Catalogue& m_cat;
+    QHash<const Select*, std::vector<OutColumn>> m_described;
+    bool m_pushDownOn = true;
+    int m_depth = 0;
+};
+
+// ---------------------------------------------------------------- scopes
+
+Scope Emitter::buildScope(std::vector<TableRefPtr>& from) {
+    Scope scope;
+    for (auto& r : from)
+        addSources(r.get(), &scope);
+    for (size_t i = 0; i < scope.sources.size(); ++i)
+        for (size_t j = i + 1; j < scope.sources.size(); ++j)
+            if (scope.sources[i].name.compare(scope.sources[j].name, Qt::CaseInsensitive) == 0)
+                fail(1013,
+                     QStringLiteral("The objects \"%1\" and \"%2\" in the FROM clause have the same exposed "
+                                    "names. Use correlation names to distinguish them.")
+                         .arg(scope.sources[i].name, scope.sources[j].name));
+    return scope;
+}
+
+void Emitter::addSources(TableRef* r, Scope* scope) {
+    if (r->isJoin) {
+        addSources(r->left.get(), scope);
+        addSources(r->right.get(), scope);
+        return;
+    }
+    Source s;
+    s.ref = r;
+    if (r->derived) {
+        s.name = r->alias;
+        s.derived = describe(*r->derived, r->alias);
+    } else {
+        s.base = m_cat.table(r->table);
+        if (!s.base)
+            fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(r->table));
+        s.name = r->exposedName();
+    }
+    scope->sources.push_back(std::move(s));
+}
+
+const std::vector<OutColumn>& Emitter::describe(Select& s, const QString& alias) {
+    auto it = m_described.constFind(&s);
+    if (it != m_described.constEnd())
+        return it.value();
+    Scope scope = buildScope(s.from);
+    std::vector<OutColumn> cols;
+    int index = 0;
+    for (const SelectItem& item : s.items) {
+        ++index;
+        if (item.expr->kind == ExprKind::Star) {
+            bool any = false;
+            for (const Source& src : scope.sources) {
+                if (!item.expr->qualifier.isEmpty() &&
+                    src.name.compare(item.expr->qualifier, Qt::CaseInsensitive) != 0)
+                    continue;
+                any = true;
+                if (src.base) {
+                    for (const ColumnInfo& c : src.base->columns)
+                        cols.push_back({c.name, c.type, c.collation, TableInfo::isDecimal(c)});
+                } else {
+                    for (const OutColumn& c : src.derived)
+                        cols.push_back(c);
+                }
+            }
+            if (!any)
+                fail(4104,
+                     QStringLiteral("The multi-part identifier \"%1\" could not be bound.")
+                         .arg(item.expr->qualifier.isEmpty() ? QStringLiteral("*") : item.expr->qualifier));
+            continue;
+        }
+        const Emitted e = expr(*item.expr, scope);
+        OutColumn c;
+        c.name =
+            item.hasAlias ? item.alias : (item.expr->kind == ExprKind::Column ? item.expr->text : QString());
+        if (c.name.isEmpty())
+            fail(8155,
+                 QStringLiteral("No column name was specified for column %1 of '%2'.").arg(index).arg(alias));
+        c.type = e.type;
+        c.collation = e.isColumn ? e.collation : kBinary;
+        c.decimal = e.decimal;
+        cols.push_back(c);
+    }
+    m_described.insert(&s, cols);
+    return m_described[&s];
+}
+
+Resolved Emitter::resolve(const Expr& col, const Scope& scope) const {
+    auto lookup = [&](int i, Resolved* r) {
+        const Source& s = scope.sources[size_t(i)];
+        if (s.base) {
+            if (const ColumnInfo* c = s.base->column(col.text)) {
+                *r = {i,       c->name,
+                      c->type, c->collation.isEmpty() ? kBinary : c->collation,
+                      true,    TableInfo::isDecimal(*c)};
+                return true;
+            }
+            return false;
+        }
+        for (const OutColumn& c : s.derived)
+            if (c.name.compare(col.text, Qt::CaseInsensitive) == 0) {
+                *r = {i, c.name, c.type, c.collation, false, c.decimal};
+                return true;
+            }
+        return false;
+    };
+    Resolved r;
+    if (!col.qualifier.isEmpty()) {
+        for (int i = 0; i < int(scope.sources.size()); ++i) {
+            if (scope.sources[size_t(i)].name.compare(col.qualifier, Qt::CaseInsensitive) != 0)
+                continue;
+            if (lookup(i, &r))
+                return r;
+            fail(kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(col.text));
+        }
+        fail(4104, QStringLiteral("The multi-part identifier \"%1.%2\" could not be bound.")
+                       .arg(col.qualifier, col.text));
+    }
+    int found = 0;
+    for (int i = 0; i < int(scope.sources.size()); ++i) {
+        Resolved candidate;
+        if (lookup(i, &candidate)) {
+            if (++found > 1)
+                fail(kAmbiguousColumn, QStringLiteral("Ambiguous column name '%1'.").arg(col.text));
+            r = candidate;
+        }
+    }
+    if (found == 0)
+        fail(kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(col.text));
+    return r;
+}
+
+// ---------------------------------------------------------------- pushdown
+
+// A constant equality that every contributing row of a source satisfies.
+struct Fact {
+    int source;
+    QString column; // lower case
+    const Expr* literal;
+};
+
+struct Edge {
+    int a, b;           // sources
+    QString colA, colB; // lower case
+    bool aToB, bToA;    // directions in which a fact may travel
+};
+
+// Which sources lie under a FROM subtree.
+void sourceIndexes(TableRef* r, const Scope& scope, std::vector<int>* out) {
+    std::vector<TableRef*> ls;
+    leaves(r, &ls);
+    for (TableRef* l : ls)
+        for (int i = 0; i < int(scope.sources.size()); ++i)
+            if (scope.sources[size_t(i)].ref == l)
+                out->push_back(i);
+}
+
+void Emitter::pushDown(Select& s, Scope& scope) {
+    if (scope.sources.size() < 2)
+        return;
+    auto columnInfo = [&](const Expr* e, Resolved* r) {
+        if (e->kind != ExprKind::Column)
+            return false;
+        try {
+            *r = resolve(*e, scope);
+        } catch (const TranslateFailure&) {
+            return false; // reported when the statement is emitted
+        }
+        return true;
+    };
+    auto plainCollation = [](const Resolved& r) {
+        return r.type != SqlType::Text || r.collation == kBinary || r.collation == kNocase;
+    };
+
+    std::vector<Fact> facts;
+    std::vector<Edge> edges;
+    std::vector<Expr*> where;
+    conjuncts(s.where.get(), &where);
+    for (Expr* c : where) {
+        if (c->kind != ExprKind::Binary || c->text != QLatin1String("="))
+            continue;
+        Expr* l = c->args[0].get();
+        Expr* r = c->args[1].get();
+        Resolved rl, rr;
+        const bool lc = columnInfo(l, &rl), rc = columnInfo(r, &rr);
+        if (lc && rc) {
+            if (rl.source != rr.source && plainCollation(rl) && plainCollation(rr))
+                edges.push_back({rl.source, rr.source, rl.column.toLower(), rr.column.toLower(), true, true});
+            continue;
+        }
+        const Expr* lit = lc ? r : (rc ? l : nullptr);
+        const Resolved& col = lc ? rl : rr;
+        if (!lit || !plainCollation(col))
+            continue;
+        const bool textLit = lit->kind == ExprKind::String && col.type == SqlType::Text;
+        const bool numLit = lit->kind == ExprKind::Number && isNumeric(col.type);
+        if (textLit || numLit)
+            facts.push_back({col.source, col.column.toLower(), lit});
+    }
+    // Join conditions: a fact crosses a join towards an operand that the join does not preserve.
+    std::vector<TableRef*> joins;
+    std::function<void(TableRef*)> collect = [&](TableRef* r) {
+        if (!r->isJoin)
+            return;
+        joins.push_back(r);
+        collect(r->left.get());
+        collect(r->right.get());
+    };
+    for (auto& r : s.from)
+        collect(r.get());
+    for (TableRef* j : joins) {
+        if (!j->on)
+            continue;
+        std::vector<int> leftIdx, rightIdx;
+        sourceIndexes(j->left.get(), scope, &leftIdx);
+        sourceIndexes(j->right.get(), scope, &rightIdx);
+        std::vector<Expr*> on;
+        conjuncts(j->on.get(), &on);
+        for (Expr* c : on) {
+            if (c->kind != ExprKind::Binary || c->text != QLatin1String("="))
+                continue;
+            Resolved a, b;
+            if (!columnInfo(c->args[0].get(), &a) || !columnInfo(c->args[1].get(), &b))
+                continue;
+            if (!plainCollation(a) || !plainCollation(b) || a.source == b.source)
+                continue;
+            if ((a.type == SqlType::Text) != (b.type == SqlType::Text) || a.type == SqlType::Unknown ||
+                b.type == SqlType::Unknown)
+                continue;
+            auto in = [](const std::vector<int>& v, int x) {
+                return std::find(v.begin(), v.end(), x) != v.end();
+            };
+            if (in(rightIdx, a.source) && in(leftIdx, b.source))
+                std::swap(a, b);
+            if (!in(leftIdx, a.source) || !in(rightIdx, b.source))
+                continue;
+            // a is on the left operand, b on the right.
+            const bool toRight = j->join == JoinType::Inner || j->join == JoinType::Left;
+            const bool toLeft = j->join == JoinType::Inner || j->join == JoinType::Right;
+            edges.push_back({a.source, b.source, a.column.toLower(), b.column.toLower(), toRight, toLeft});
+        }
+    }
+    // Spread the facts to a fixed point.
+    auto known = [&](int src, const QString& col) {
+        for (const Fact& f : facts)
+            if (f.source == src && f.column == col)
+                return true;
+        return false;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Edge& e : edges) {
+            for (size_t i = 0; i < facts.size(); ++i) {
+                const Fact f = facts[i];
+                if (e.aToB && f.source == e.a && f.column == e.colA && !known(e.b, e.colB)) {
+                    facts.push_back({e.b, e.colB, f.literal});
+                    grew = true;
+                }
+                if (e.bToA && f.source == e.b && f.column == e.colB && !known(e.a, e.colA)) {
+                    facts.push_back({e.a, e.colA, f.literal});
+                    grew = true;
+                }
+            }
+        }
+    }
+    // Add each fact about a derived table's group key (or a plain derived table's column) inside it.
+    for (const Fact& f : facts) {
+        Source& src = scope.sources[size_t(f.source)];
+        if (!src.ref || !src.ref->derived)
+            continue;
+        Select& d = *src.ref->derived;
+        if (d.top || d.distinct)
+            continue;
+        const bool grouped = !d.groupBy.empty();
+        if (!grouped) {
+            bool agg = d.having != nullptr;
+            for (const SelectItem& it : d.items)
+                agg = agg || hasAggregate(it.expr.get());
+            if (agg)
+                continue;
+        }
+        const Expr* item = nullptr;
+        for (const SelectItem& it : d.items) {
+            const QString name =
+                it.hasAlias ? it.alias : (it.expr->kind == ExprKind::Column ? it.expr->text : QString());
+            if (name.toLower() == f.column) {
+                item = it.expr.get();
+                break;
+            }
+        }
+        if (!item || item->kind != ExprKind::Column)
+            continue;
+        Scope inner = buildScope(d.from);
+        Resolved target;
+        try {
+            target = resolve(*item, inner);
+        } catch (const TranslateFailure&) {
+            continue;
+        }
+        if (!target.base ||
+            (target.type == SqlType::Text && target.collation != kBinary && target.collation != kNocase))
+            continue;
+        if (grouped) {
+            bool isKey = false;
+            for (const auto& g : d.groupBy) {
+                if (g->kind != ExprKind::Column)
+                    continue;
+                try {
+                    const Resolved k = resolve(*g, inner);
+                    isKey = isKey || (k.source == target.source &&
+                                      k.column.compare(target.column, Qt::CaseInsensitive) == 0);
+                } catch (const TranslateFailure&) {
+                }
+            }
+            if (!isKey)
+                continue;
+        }
+        // Skip when the derived table already holds this very condition.
+        std::vector<Expr*> existing;
+        conjuncts(d.where.get(), &existing);
+        bool present = false;
+        for (Expr* c : existing) {
+            if (c->kind != ExprKind::Binary || c->text != QLatin1String("=") ||
+                c->args[0]->kind != ExprKind::Column || c->args[1]->kind != f.literal->kind ||
+                c->args[1]->text != f.literal->text)
+                continue;
+            try {
+                const Resolved k = resolve(*c->args[0], inner);
+                present = present || (k.source == target.source &&
+                                      k.column.compare(target.column, Qt::CaseInsensitive) == 0);
+            } catch (const TranslateFailure&) {
+            }
+        }
+        if (present)
+            continue;
+        auto eq = std::make_unique<Expr>();
+        eq->kind = ExprKind::Binary;
+        eq->text = QStringLiteral("=");
+        eq->pos = f.literal->pos;
+        eq->args.push_back(item->clone());
+        eq->args.push_back(f.literal->clone());
+        // NOCASE equality follows from both BINARY and NOCASE equalities, so it never drops a row that
+        // could join; on a NOCASE column it also keeps the column's index usable.
+        if (target.type == SqlType::Text)
+            eq->args[1]->collate = kNocase;
+        if (d.where) {
+            auto both = std::make_unique<Expr>();
+            both->kind = ExprKind::Binary;
+            both->text = QStringLiteral("AND");
+            both->args.push_back(std::move(d.where));
+            both->args.push_back(std::move(eq));
+            d.where = std::move(both);
+        } else {
+            d.where = std::move(eq);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- emission
+
+QString Emitter::tableRef(TableRef& r, Scope& scope) {
+    if (!r.isJoin) {
+        if (r.derived)
+            return QLatin1Char('(') + select(*r.derived, false) + QStringLiteral(") AS ") +
+                   quoteName(r.alias);
+        QString s = quoteName(m_cat.table(r.table)->name);
+        if (!r.alias.isEmpty())
+            s += QStringLiteral(" AS ") + quoteName(r.alias);
+        return s;
+    }
+    QString left = tableRef(*r.left, scope);
+    QString right = tableRef(*r.right, scope);
+    if (r.right->isJoin)
+        right = QLatin1Char('(') + right + QLatin1Char(')');
+    QString kw;
+    switch (r.join) {
+    case JoinType::Left:
+        kw = QStringLiteral(" LEFT JOIN ");
+        break;
+    case JoinType::Right:
+        kw = QStringLiteral(" RIGHT JOIN ");
+        break;
+    case JoinType::Cross:
+        kw = QStringLiteral(" CROSS JOIN ");
+        break;
+    default:
+        kw = QStringLiteral(" JOIN ");
+        break;
+    }
+    QString s = left + kw + right;
+    if (r.on)
+        s += QStringLiteral(" ON ") + cond(*r.on, scope, QStringLiteral("ON")).sql;
+    return s;
+}
+
+QString Emitter::select(Select& s, bool topLevel) {
+    if (++m_depth > 64)
+        fail(191, QStringLiteral("Some part of your SQL statement is nested too deeply."));
+    Scope scope = buildScope(s.from);
+    if (m_pushDownOn)
+        pushDown(s, scope);
+    QStringList items;
+    for (const SelectItem& item : s.items) {
+        if (item.expr->kind == ExprKind::Star) {
+            if (item.expr->qualifier.isEmpty()) {
+                if (scope.sources.empty())
+                    fail(263, QStringLiteral("Must specify table to select from."));
+                items << QStringLiteral("*");
+            } else {
+                bool any = false;
+                for (const Source& src : scope.sources)
+                    if (src.name.compare(item.expr->qualifier, Qt::CaseInsensitive) == 0) {
+                        items << quoteName(src.name) + QStringLiteral(".*");
+                        any = true;
+                    }
+                if (!any)
+                    fail(4104, QStringLiteral("The multi-part identifier \"%1\" could not be bound.")
+                                   .arg(item.expr->qualifier));
+            }
+            continue;
+        }
+        const Emitted e = expr(*item.expr, scope);
+        QString text = e.sql;
+        if (item.hasAlias)
+            text += QStringLiteral(" AS ") + quoteName(item.alias);
+        else if (item.expr->kind == ExprKind::Column)
+            text += QStringLiteral(" AS ") + quoteName(item.expr->text);
+        else if (topLevel)
+            text += QStringLiteral(" AS \"\""); // the server leaves such a column unnamed
+        items << text;
+    }
+    QString sql = QStringLiteral("SELECT ");
+    if (s.distinct)
+        sql += QStringLiteral("DISTINCT ");
+    sql += items.join(QStringLiteral(", "));
+    if (!s.from.empty()) {
+        QStringList from;
+        for (auto& r : s.from)
+            from << tableRef(*r, scope);
+        sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    }
+    if (s.where)
+        sql += QStringLiteral(" WHERE ") + cond(*s.where, scope, QStringLiteral("WHERE")).sql;
+    if (!s.groupBy.empty()) {
+        QStringList g;
+        for (const auto& e : s.groupBy)
+            g << expr(*e, scope).sql;
+        sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    }
+    if (s.having)
+        sql += QStringLiteral(" HAVING ") + cond(*s.having, scope, QStringLiteral("HAVING")).sql;
+    if (!s.orderBy.empty()) {
+        QStringList o;
+        for (const OrderItem& item : s.orderBy) {
+            QString text;
+            const Expr& e = *item.expr;
+            bool alias = false;
+            if (e.kind == ExprKind::Column && e.qualifier.isEmpty()) {
+                for (const SelectItem& si : s.items)
+                    if (si.hasAlias && si.alias.compare(e.text, Qt::CaseInsensitive) == 0)
+                        alias = true;
+            }
+            if (alias)
+                text = quoteName(e.text);
+            else if (e.kind == ExprKind::Number && isIntegerLiteral(e.text))
+                text = normaliseNumber(e.text); // ordinal
+            else
+                text = expr(e, scope).sql;
+            o << text + (item.descending ? QStringLiteral(" DESC") : QString());
+        }
+        sql += QStringLiteral(" ORDER BY ") + o.join(QStringLiteral(", "));
+    }
+    if (s.top)
+        sql += QStringLiteral(" LIMIT ") + normaliseNumber(s.top->text);
+    --m_depth;
+    return sql;
+}
+
+QString Emitter::toType(const Emitted& v, const Expr& src, SqlType target, bool decimal) {
+    if (isNumeric(target)) {
+        if (v.type == SqlType::DateTime)
+            fail(257, QStringLiteral("Implicit conversion from data type datetime to %1 is not allowed.")
+                          .arg(target == SqlType::Int ? QStringLiteral("int") : QStringLiteral("numeric")));
+        if (v.type == SqlType::Text) {
+            if (src.kind == ExprKind::String)
+                return textLiteralToNumber(src.text, target, decimal);
+            return (target == SqlType::Int ? QStringLiteral("tsql_toint(") : QStringLiteral("tsql_toreal(")) +
+                   v.sql + QLatin1Char(')');
+        }
+        if (target == SqlType::Int && v.type == SqlType::Real) {
+            if (src.kind == ExprKind::Number && !src.text.contains(QLatin1Char('e')) &&
+                !src.text.contains(QLatin1Char('E'))) {
+                QString n = normaliseNumber(src.text);
+                n = n.section(QLatin1Char('.'), 0, 0);
+                return n.isEmpty() ? QStringLiteral("0") : n;
+            }
+            return QStringLiteral("CAST(") + v.sql + QStringLiteral(" AS INTEGER)");
+        }
+        return v.sql;
+    }
+    if (target == SqlType::Text) {
+        if (isNumeric(v.type)) {
+            if (src.kind == ExprKind::Number)
+                return quoteString(normaliseNumber(src.text));
+            return QStringLiteral("tsql_to_text(") + v.sql + QStringLiteral(", -1, 0)");
+        }
+        if (v.type == SqlType::DateTime)
+            return QStringLiteral("tsql_datestyle(") + v.sql + QStringLiteral(", 0)");
+        return v.sql;
+    }
+    return v.sql;
+}
+
+QString Emitter::comparison(const Emitted& l, const Emitted& r, const QString& op) {
+    QString right = r.sql;
+    const bool text =
+        (l.type == SqlType::Text || r.type == SqlType::Text) && !isNumeric(l.type) && !isNumeric(r.type);
+    if (text) {
+        // Text compares case-insensitively, as under the server's default collation. A stored column keeps
+        // the collation its schema gives it; elsewhere NOCASE is added.
+        const bool schemaDecides =
+            (l.isBaseColumn && l.collation != kNocase) || (r.isBaseColumn && r.collation != kNocase);
+        const QString effective = l.isColumn ? l.collation : (r.isColumn ? r.collation : kBinary);
+        if (!schemaDecides && effective != kNocase)
+            right = QLatin1Char('(') + right + QStringLiteral(") COLLATE NOCASE");
+    }
+    return QLatin1Char('(') + l.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + right + QLatin1Char(')');
+}
+
+namespace {
+QString predicateWord(const Expr& e) {
+    switch (e.kind) {
+    case ExprKind::IsNull:
+        return QStringLiteral("IS");
+    case ExprKind::Like:
+        return QStringLiteral("LIKE");
+    case ExprKind::In:
+        return QStringLiteral("IN");
+    case ExprKind::Between:
+        return QStringLiteral("BETWEEN");
+    default:
+        return e.text;
+    }
+}
+} // namespace
+
+Emitted Emitter::expr(const Expr& e, const Scope& scope) {
+    Emitted v = any(e, scope);
+    if (v.predicate)
+        unsupported(predicateWord(e));
+    return v;
+}
+
+Emitted Emitter::cond(const Expr& e, const Scope& scope, const QString& near) {
+    Emitted v = any(e, scope);
+    if (!v.predicate)
+        fail(4145,
+             QStringLiteral("An expression of non-boolean type specified in a context where a condition is "
+                            "expected, near '%1'.")
+                 .arg(near));
+    return v;
+}
+
+Emitted Emitter::any(const Expr& e, const Scope& scope) {
+    if (++m_depth > 6000)
+        fail(191, QStringLiteral("Some part of your SQL statement is nested too deeply."));
+    struct DepthGuard {
+        int& d;
+        ~DepthGuard() { --d; }
+    } guard{m_depth};
+    Emitted out;
+    switch (e.kind) {
+    case ExprKind::Null:
+        out.sql = QStringLiteral("NULL");
+        return out;
+    case ExprKind::Number: {
+        const bool integer = isIntegerLiteral(e.text);
+        if (integer && !fitsInt64(e.text))
+            fail(8115,
+                 QStringLiteral("Arithmetic overflow error converting expression to data type bigint. The "
+                                "embedded database keeps a literal of %1 digits only as a value written "
+                                "into a text column.")
+                     .arg(e.text.size()));
+        out.sql = normaliseNumber(e.text);
+        out.type = integer ? SqlType::Int : SqlType::Real;
+        break;
+    }
+    case ExprKind::String:
+        out.sql = quoteString(e.text);
+        out.type = SqlType::Text;
+        break;
+    case ExprKind::Column: {
+        const Resolved r = resolve(e, scope);
+        out.sql = quoteName(scope.sources[size_t(r.source)].name) + QLatin1Char('.') + quoteName(r.column);
+        out.type = r.type;
+        out.collation = r.collation;
+        out.isColumn = true;
+        out.isBaseColumn = r.base;
+        out.decimal = r.decimal;
+        break;
+    }
+    case ExprKind::Star:
+        unsupported(QStringLiteral("*"));
+    case ExprKind::Unary: {
+        if (e.text == QLatin1String("NOT")) {
+            out.sql = QStringLiteral("(NOT ") + cond(*e.args[0], scope, e.text).sql + QLatin1Char(')');
+            out.predicate = true;
+            break;
+        }
+        const Emitted a = expr(*e.args[0], scope);
+        if (a.type == SqlType::Text || a.type == SqlType::DateTime)
+            fail(kInvalidAggregate,
+                 QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                     .arg(a.type == SqlType::Text ? QStringLiteral("varchar") : QStringLiteral("datetime"),
+                          e.text == QLatin1String("-") ? QStringLiteral("minus") : QStringLiteral("plus")));
+        out.sql = QLatin1Char('(') + e.text + a.sql + QLatin1Char(')');
+        out.type = a.type;
+        break;
+    }
+    case ExprKind::Binary: {
+        const QString& op = e.text;
+        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+            const Emitted l = cond(*e.args[0], scope, op);
+            const Emitted r = cond(*e.args[1], scope, op);
+            out.sql = QLatin1Char('(') + l.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + r.sql +
+                      QLatin1Char(')');
+            out.predicate = true;
+            break;
+        }
+        const Emitted l = expr(*e.args[0], scope);
+        const Emitted r = expr(*e.args[1], scope);
+        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
+            op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
+            // A number against text: the server turns the text into the number's type.
+            QString ls = l.sql, rs = r.sql;
+            if (isNumeric(l.type) && r.type == SqlType::Text)
+                rs = toType(r, *e.args[1], l.type, l.decimal);
+            else if (isNumeric(r.type) && l.type == SqlType::Text)
+                ls = toType(l, *e.args[0], r.type, r.decimal);
+            Emitted l2 = l, r2 = r;
+            l2.sql = ls;
+            r2.sql = rs;
+            if (ls != l.sql)
+                l2.type = r.type;
+            if (rs != r.sql)
+                r2.type = l.type;
+            out.sql = comparison(l2, r2, op);
+            out.predicate = true;
+            break;
+        }
+        if (l.type == SqlType::DateTime || r.type == SqlType::DateTime)
+            unsupported(op); // date arithmetic is outside the subset
+        const bool concat = op == QLatin1String("+") && ((l.type == SqlType::Text && !isNumeric(r.type)) ||
+                                                         (r.type == SqlType::Text && !isNumeric(l.type)));
+        if (concat) {
+            out.sql = QLatin1Char('(') + l.sql + QStringLiteral(" || ") + r.sql + QLatin1Char(')');
+            out.type = SqlType::Text;
+            break;
+        }
+        // Arithmetic: a text operand takes the other operand's numeric type, as on the server.
+        SqlType t = unify(l.type == SqlType::Text ? SqlType::Unknown : l.type,
+                          r.type == SqlType::Text ? SqlType::Unknown : r.type);
+        const QString ls = l.type == SqlType::Text ? toType(l, *e.args[0], t, false) : l.sql;
+        const QString rs = r.type == SqlType::Text ? toType(r, *e.args[1], t, false) : r.sql;
+        if (op == QLatin1String("/") || op == QLatin1String("%"))
+            out.sql = (op == QLatin1String("/") ? QStringLiteral("tsql_div(") : QStringLiteral("tsql_mod(")) +
+                      ls + QStringLiteral(", ") + rs + QLatin1Char(')');
+        else
+            out.sql =
+                QLatin1Char('(') + ls + QLatin1Char(' ') + op + QLatin1Char(' ') + rs + QLatin1Char(')');
+        out.type = t;
+        break;
+    }
+    case ExprKind::Function:
+        out = function(e, scope);
+        break;
+    case ExprKind::Case: {
+        size_t i = 0;
+        QString sql = QStringLiteral("CASE");
+        Emitted operand;
+        if (e.hasOperand) {
+            operand = expr(*e.args[0], scope);
+            sql += QLatin1Char(' ') + operand.sql;
+            if (operand.type == SqlType::Text && !(operand.isColumn && operand.collation == kNocase) &&
+                !(operand.isBaseColumn))
+                sql += QStringLiteral(" COLLATE NOCASE");
+            i = 1;
+        }
+        const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
+        std::vector<std::pair<Emitted, const Expr*>> results;
+        std::vector<QString> whens;
+        for (; i + 1 < pairsEnd; i += 2) {
+            whens.push_back(e.hasOperand ? expr(*e.args[i], scope).sql
+                                         : cond(*e.args[i], scope, QStringLiteral("THEN")).sql);
+            results.push_back({expr(*e.args[i + 1], scope), e.args[i + 1].get()});
+        }
+        if (e.hasElse)
+            results.push_back({expr(*e.args.back(), scope), e.args.back().get()});
+        SqlType t = SqlType::Unknown;
+        for (const auto& r : results)
+            t = unify(t, r.first.type);
+        for (size_t k = 0; k < whens.size(); ++k)
+            sql += QStringLiteral(" WHEN ") + whens[k] + QStringLiteral(" THEN ") +
+                   toType(results[k].first, *results[k].second, t, false);
+        if (e.hasElse)
+            sql += QStringLiteral(" ELSE ") + toType(results.back().first, *results.back().second, t, false);
+        sql += QStringLiteral(" END");
+        out.sql = sql;
+        out.type = t;
+        break;
+    }
+    case ExprKind::Cast:
+    case ExprKind::Convert:
+        out = convert(e, scope);
+        break;
+    case ExprKind::IsNull: {
+        const Emitted a = expr(*e.args[0], scope);
+        out.sql = QLatin1Char('(') + a.sql +
+                  (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
+        out.predicate = true;
+        break;
+    }
+    case ExprKind::Like: {
+        const Emitted a = expr(*e.args[0], scope);
+        const Emitted p = expr(*e.args[1], scope);
+        if (e.args[1]->kind == ExprKind::String && e.args[1]->text.contains(QLatin1Char('[')))
+            fail(kSyntaxError,
+                 QStringLiteral("The LIKE pattern '%1' uses a [ ] character class, which the embedded "
+                                "database does not support.")
+                     .arg(e.args[1]->text));
+        // SQLite's LIKE ignores case (ASCII), like the server's default collation.
+        out.sql = QLatin1Char('(') + a.sql +
+                  (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + p.sql +
+                  QLatin1Char(')');
+        out.predicate = true;
+        break;
+    }
+    case ExprKind::In:
+    case ExprKind::Between: {
+        const Emitted a = expr(*e.args[0], scope);
+        QStringList rest;
+        SqlType t = a.type;
+        std::vector<Emitted> vals;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            vals.push_back(expr(*e.args[i], scope));
+            t = unify(t, vals.back().type);
+        }
+        for (size_t i = 0; i < vals.size(); ++i)
+            rest << (isNumeric(t) ? toType(vals[i], *e.args[i + 1], t, false) : vals[i].sql);
+        QString left = isNumeric(t) ? toType(a, *e.args[0], t, false) : a.sql;
+        if (t == SqlType::Text && !(a.isColumn && a.collation == kNocase) && !a.isBaseColumn)
+            left = QLatin1Char('(') + left + QStringLiteral(") COLLATE NOCASE");
+        const QString neg = e.negated ? QStringLiteral(" NOT") : QString();
+        if (e.kind == ExprKind::In)
+            out.sql = QLatin1Char('(') + left + neg + QStringLiteral(" IN (") +
+                      rest.join(QStringLiteral(", ")) + QStringLiteral("))");
+        else
+            out.sql = QLatin1Char('(') + left + neg + QStringLiteral(" BETWEEN ") + rest[0] +
+                      QStringLiteral(" AND ") + rest[1] + QLatin1Char(')');
+        out.predicate = true;
+        break;
+    }
+    }
+    if (!e.collate.isEmpty())
+        out.sql += QStringLiteral(" COLLATE ") + e.collate;
+    return out;
+}
+
+Emitted Emitter::function(const Expr& e, const Scope& scope) {
+    const QString& f = e.text;
+    auto argc = [&](int n) {
+        if (int(e.args.size()) != n)
+            fail(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(f.toLower()).arg(n));
+    };
+    auto noDistinct = [&]() {
+        if (e.distinct)
+            unsupported(QStringLiteral("DISTINCT"));
+    };
+    auto isStar = [&](size_t i) { return e.args[i]->kind == ExprKind::Star; };
+    for (size_t i = 0; i < e.args.size(); ++i)
+        if (isStar(i) && f != QLatin1String("COUNT"))
+            unsupported(QStringLiteral("*"));
+    Emitted out;
+    if (f == QLatin1String("ISNULL") || f == QLatin1String("COALESCE")) {
+        noDistinct();
+        if (f == QLatin1String("ISNULL"))
+            argc(2);
+        else if (e.args.size() < 2)
+            fail(189, QStringLiteral("The coalesce function requires 2 to 254 arguments."));
+        std::vector<Emitted> vals;
+        for (const auto& a : e.args)
+            vals.push_back(expr(*a, scope));
+        // ISNULL takes the first argument's type; COALESCE the highest of all.
+        SqlType t = vals[0].type;
+        bool decimal = vals[0].decimal;
+        if (f == QLatin1String("COALESCE") || t == SqlType::Unknown) {
+            t = SqlType::Unknown;
+            for (const Emitted& v : vals)
+                t = unify(t, v.type);
+        }
+        QStringList parts;
+        for (size_t i = 0; i < vals.size(); ++i)
+            parts << toType(vals[i], *e.args[i], t, decimal);
+        out.sql = QStringLiteral("coalesce(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        out.type = t;
+        out.decimal = decimal;
+        return out;
+    }
+    if (f == QLatin1String("LEFT") || f == QLatin1String("RIGHT")) {
+        noDistinct();
+        argc(2);
+        const Emitted s = expr(*e.args[0], scope);
+        const Emitted n = expr(*e.args[1], scope);
+        out.sql =
+            (f == QLatin1String("LEFT") ? QStringLiteral("tsql_left(") : QStringLiteral("tsql_right(")) +
+            toType(s, *e.args[0], SqlType::Text, false) + QStringLiteral(", ") +
+            toType(n, *e.args[1], SqlType::Int, false) + QLatin1Char(')');
+        out.type = SqlType::Text;
+        return out;
+    }
+    if (f == QLatin1String("SUBSTRING")) {
+        noDistinct();
+        argc(3);
+        const Emitted s = expr(*e.args[0], scope);
+        const Emitted a = expr(*e.args[1], scope);
+        const Emitted b = expr(*e.args[2], scope);
+        if (isNumeric(s.type))
+            fail(8116,
+                 QStringLiteral("Argument data type %1 is invalid for argument 1 of substring function.")
+                     .arg(s.type == SqlType::Int ? QStringLiteral("int") : QStringLiteral("float")));
+        out.sql = QStringLiteral("tsql_substring(") + toType(s, *e.args[0], SqlType::Text, false) +
+                  QStringLiteral(", ") + toType(a, *e.args[1], SqlType::Int, false) + QStringLiteral(", ") +
+                  toType(b, *e.args[2], SqlType::Int, false) + QLatin1Char(')');
+        out.type = SqlType::Text;
+        return out;
+    }
+    if (f == QLatin1String("REPLACE")) {
+        noDistinct();
+        argc(3);
+        QStringList parts;
+        for (const auto& a : e.args)
+            parts << toType(expr(*a, scope), *a, SqlType::Text, false);
+        out.sql = QStringLiteral("tsql_replace(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        out.type = SqlType::Text;
+        return out;
+    }
+    if (f == QLatin1String("UPPER") || f == QLatin1String("LOWER") || f == QLatin1String("LTRIM") ||
+        f == QLatin1String("RTRIM")) {
+        noDistinct();
+        argc(1);
+        const Emitted s = expr(*e.args[0], scope);
+        out.sql =
+            f.toLower() + QLatin1Char('(') + toType(s, *e.args[0], SqlType::Text, false) + QLatin1Char(')');
+        out.type = SqlType::Text;
+        return out;
+    }
+    if (f == QLatin1String("GETDATE")) {
+        argc(0);
+        out.sql = QStringLiteral("tsql_getdate()");
+        out.type = SqlType::DateTime;
+        return out;
+    }
+    if (f == QLatin1String("ABS")) {
+        noDistinct();
+        argc(1);
+        const Emitted s = expr(*e.args[0], scope);
+        const SqlType t = s.type == SqlType::Text ? SqlType::Real : s.type;
+        out.sql = QStringLiteral("abs(") + toType(s, *e.args[0], t, false) + QLatin1Char(')');
+        out.type = t;
+        return out;
+    }
+    if (f == QLatin1String("COUNT")) {
+        argc(1);
+        out.type = SqlType::Int;
+        if (isStar(0)) {
+            out.sql = QStringLiteral("count(*)");
+            return out;
+        }
+        const Emitted a = expr(*e.args[0], scope);
+        out.sql = QStringLiteral("count(") + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a.sql +
+                  QLatin1Char(')');
+        return out;
+    }
+    if (f == QLatin1String("MAX") || f == QLatin1String("MIN") || f == QLatin1String("SUM") ||
+        f == QLatin1String("AVG")) {
+        argc(1);
+        const Emitted a = expr(*e.args[0], scope);
+        const QString d = e.distinct ? QStringLiteral("DISTINCT ") : QString();
+        if ((f == QLatin1String("SUM") || f == QLatin1String("AVG")) &&
+            (a.type == SqlType::Text || a.type == SqlType::DateTime))
+            fail(kInvalidAggregate,
+                 QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                     .arg(a.type == SqlType::Text ? QStringLiteral("varchar") : QStringLiteral("datetime"),
+                          f.toLower()));
+        out.sql = f.toLower() + QLatin1Char('(') + d + a.sql + QLatin1Char(')');
+        // The server's AVG of integers is an integer.
+        if (f == QLatin1String("AVG") && a.type == SqlType::Int)
+            out.sql = QStringLiteral("CAST(") + out.sql + QStringLiteral(" AS INTEGER)");
+        out.type = a.type;
+        out.decimal = a.decimal;
+        return out;
+    }
+    fail(kUnknownFunction, QStringLiteral("'%1' is not a recognized built-in function name.").arg(f));
+}
+
+Emitted Emitter::convert(const Expr& e, const Scope& scope) {
+    const Emitted v = expr(*e.args[0], scope);
+    const TypeSpec& ts = e.typeSpec;
+    const SqlType target = ts.type();
+    Emitted out;
+    out.type = target;
+    if (target == SqlType::DateTime || target == SqlType::Unknown)
+        unsupported(ts.name); // conversions to datetime are outside the subset
+    if (target == SqlType::Text) {
+        const bool fixed = ts.name == QLatin1String("char") || ts.name == QLatin1String("nchar");
+        // Without a length CAST and CONVERT give 30 characters; (MAX), text and ntext are unlimited.
+        int length = ts.length;
+        if (length == -2 || ts.name == QLatin1String("text") || ts.name == QLatin1String("ntext"))
+            length = -1;
+        else if (length < 0)
+            length = 30;
+        QString inner;
+        if (v.type == SqlType::DateTime) {
+            static const QList<int> styles = {0, 20, 21, 23, 100, 108, 112, 114, 120, 121};
+            const int style = e.style < 0 ? 0 : e.style;
+            if (!styles.contains(style))
+                fail(kUnsupportedStyle,
+                     QStringLiteral("CONVERT from datetime with style %1 is not supported by the "
+                                    "embedded database (styles 0, 20, 21, 23, 100, 108, 112, "
+                                    "114, 120 and 121 are).")
+                         .arg(style));
+            inner = QStringLiteral("tsql_datestyle(") + v.sql + QStringLiteral(", ") +
+                    QString::number(style) + QLatin1Char(')');
+        } else if (isNumeric(v.type) && e.args[0]->kind == ExprKind::Number) {
+            inner = quoteString(normaliseNumber(e.args[0]->text));
+        } else {
+            inner = v.sql;
+        }
+        out.sql = QStringLiteral("tsql_to_text(") + inner + QStringLiteral(", ") + QString::number(length) +
+                  QStringLiteral(", ") + (fixed ? QStringLiteral("1") : QStringLiteral("0")) +
+                  QLatin1Char(')');
+        return out;
+    }
+    // To a number.
+    if (v.type == SqlType::DateTime)
+        fail(
+            529,
+            QStringLiteral("Explicit conversion from data type datetime to %1 is not allowed.").arg(ts.name));
+    QString sql;
+    if (v.type == SqlType::Text && e.args[0]->kind == ExprKind::String)
+        sql = textLiteralToNumber(e.args[0]->text, target,
+                                  ts.name == QLatin1String("decimal") || ts.name == QLatin1String("numeric"));
+    else if (target == SqlType::Int)
+        sql = QStringLiteral("tsql_toint(") + v.sql + QLatin1Char(')');
+    else
+        sql = QStringLiteral("tsql_toreal(") + v.sql + QLatin1Char(')');
+    if (target == SqlType::Real && ts.scale >= 0)
+        sql = QStringLiteral("round(") + sql + QStringLiteral(", ") + QString::number(ts.scale) +
+              QLatin1Char(')');
+    out.sql = sql;
+    out.decimal = ts.name == QLatin1String("decimal") || ts.name == QLatin1String("numeric");
+    return out;
+}
+
+// A value written into a column takes the column's type, as the server converts it: an unquoted
+// number written into a text column keeps all its digits.
+QString Emitter::assignValue(const Expr& value, const Scope& scope, const ColumnInfo* target) {
+    if (target && target->type == SqlType::Text && value.kind == ExprKind::Number)
+        return quoteString(normaliseNumber(value.text));
+    const Emitted v = expr(value, scope);
+    if (!target || target->type == SqlType::Unknown)
+        return v.sql;
+    if (v.type == SqlType::Unknown)
+        return v.sql;
+    if (target->type == SqlType::DateTime)
+        return v.sql;
+    return toType(v, value, target->type, TableInfo::isDecimal(*target));
+}
+
+// ---------------------------------------------------------------- statements
+
+TranslatedStatement Emitter::statement(Statement& st) {
+    TranslatedStatement out;
+    out.guard = st.guard;
+    switch (st.kind) {
+    case StatementKind::Select:
+        out.sql = select(*st.select, true);
+        out.returnsRows = true;
+        break;
+    case StatementKind::Insert: {
+        const TableInfo* t = m_cat.table(st.table);
+        if (!t)
+            fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
+        std::vector<const ColumnInfo*> targets;
+        QStringList names;
+        if (st.columns.isEmpty()) {
+            // Without a column list the values fill every column but the identity, as on the server.
+            for (const ColumnInfo& c : t->columns)
+                if (!c.identity) {
+                    targets.push_back(&c);
+                    names << quoteName(c.name);
+                }
+        } else {
+            for (const QString& c : st.columns) {
+                const ColumnInfo* ci = t->column(c);
+                if (!ci)
+                    fail(kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(c));
+                if (ci->identity)
+                    fail(544,
+                         QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                        "IDENTITY_INSERT is set to OFF.")
+                             .arg(t->name));
+                targets.push_back(ci);
+                names << quoteName(ci->name);
+            }
+        }
+        QString sql = QStringLiteral("INSERT INTO ") + quoteName(t->name);
+        if (!names.isEmpty())
+            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (st.select) {
+            Select& s = *st.select;
+            // Give each selected literal the type of the column it fills.
+            for (size_t i = 0; i < s.items.size() && i < targets.size(); ++i) {
+                SelectItem& item = s.items[i];
+                if (item.expr->kind == ExprKind::Number && targets[i]->type == SqlType::Text) {
+                    auto lit = std::make_unique<Expr>();
+                    lit->kind = ExprKind::String;
+                    lit->text = normaliseNumber(item.expr->text);
+                    lit->pos = item.expr->pos;
+                    item.expr = std::move(lit);
+                } else if (item.expr->kind == ExprKind::String && isNumeric(targets[i]->type)) {
+                    auto lit = std::make_unique<Expr>();
+                    lit->kind = ExprKind::Number;
+                    lit->text = textLiteralToNumber(item.expr->text, targets[i]->type,
+                                                    TableInfo::isDecimal(*targets[i]));
+                    lit->pos = item.expr->pos;
+                    item.expr = std::move(lit);
+                }
+            }
+            sql += QLatin1Char(' ') + select(s, false);
+        } else {
+            Scope empty;
+            QStringList rows;
+            for (const auto& row : st.values) {
+                if (row.size() != targets.size())
+                    fail(row.size() > targets.size() ? 109 : 110,
+                         row.size() > targets.size()
+                             ? QStringLiteral("There are more columns in the INSERT statement than values "
+                                              "specified in the VALUES clause.")
+                             : QStringLiteral("There are fewer columns in the INSERT statement than values "
+                                              "specified in the VALUES clause."));
+                QStringList vals;
+                for (size_t i = 0; i < row.size(); ++i)
+                    vals << assignValue(*row[i], empty, targets[i]);
+                rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+            }
+            sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+        }
+        out.sql = sql;
+        break;
+    }
+    case StatementKind::Update: {
+        Scope scope;
+        const TableInfo* t = nullptr;
+        QString alias;
+        QStringList extraFrom;
+        QStringList extraWhere;
+        if (st.from.empty()) {
+            t = m_cat.table(st.table);
+            if (!t)
+                fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
+            Source s;
+            s.base = t;
+            s.name = st.table;
+            scope.sources.push_back(s);
+        } else {
+            // UPDATE alias SET ... FROM table alias [JOIN ...]: the alias names the row source to change.
+            scope = buildScope(st.from);
+            int target = -1;
+            for (int i = 0; i < int(scope.sources.size()); ++i)
+                if (scope.sources[size_t(i)].name.compare(st.table, Qt::CaseInsensitive) == 0)
+                    target = i;
+            if (target < 0) {
+                for (int i = 0; i < int(scope.sources.size()); ++i)
+                    if (scope.sources[size_t(i)].base &&
+                        scope.sources[size_t(i)].base->name.compare(st.table, Qt::CaseInsensitive) == 0)
+                        target = i;
+            }
+            if (target < 0 || !scope.sources[size_t(target)].base)
+                fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
+            const Source& ts = scope.sources[size_t(target)];
+            t = ts.base;
+            alias = ts.name;
+            // Other sources join as SQLite's UPDATE ... FROM; only inner joins keep the server's meaning.
+            std::vector<TableRef*> joinNodes;
+            std::function<void(TableRef*)> walk = [&](TableRef* r) {
+                if (!r->isJoin)
+                    return;
+                if (r->join != JoinType::Inner && r->join != JoinType::Cross)
+                    unsupported(r->join == JoinType::Left ? QStringLiteral("LEFT") : QStringLiteral("RIGHT"));
+                joinNodes.push_back(r);
+                walk(r->left.get());
+                walk(r->right.get());
+            };
+            for (auto& r : st.from)
+                walk(r.get());
+            for (Source& s : scope.sources) {
+                if (&s == &ts)
+                    continue;
+                if (s.ref->derived)
+                    extraFrom << QLatin1Char('(') + select(*s.ref->derived, false) + QStringLiteral(") AS ") +
+                                     quoteName(s.name);
+                else
+                    extraFrom << quoteName(s.base->name) + QStringLiteral(" AS ") + quoteName(s.name);
+            }
+            for (TableRef* j : joinNodes)
+                if (j->on)
+                    extraWhere << cond(*j->on, scope, QStringLiteral("ON")).sql;
+        }
+        QStringList sets;
+        for (const Assignment& a : st.assignments) {
+            if (!a.qualifier.isEmpty() &&
+                a.qualifier.compare(alias.isEmpty() ? st.table : alias, Qt::CaseInsensitive) != 0)
+                fail(4104, QStringLiteral("The multi-part identifier \"%1.%2\" could not be bound.")
+                               .arg(a.qualifier, a.column));
+            const ColumnInfo* c = t->column(a.column);
+            if (!c)
+                fail(kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(a.column));
+            if (c->identity)
+                fail(8102, QStringLiteral("Cannot update identity column '%1'.").arg(c->name));
+            sets << quoteName(c->name) + QStringLiteral(" = ") + assignValue(*a.value, scope, c);
+        }
+        QString sql = QStringLiteral("UPDATE ") + quoteName(t->name);
+        if (!alias.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(alias);
+        sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        if (!extraFrom.isEmpty())
+            sql += QStringLiteral(" FROM ") + extraFrom.join(QStringLiteral(", "));
+        if (st.where)
+            extraWhere << cond(*st.where, scope, QStringLiteral("WHERE")).sql;
+        if (!extraWhere.isEmpty())
+            sql += QStringLiteral(" WHERE ") + extraWhere.join(QStringLiteral(" AND "));
+        out.sql = sql;
+        break;
+    }
+    case StatementKind::Delete: {
+        const TableInfo* t = m_cat.table(st.table);
+        if (!t)
+            fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
+        Scope scope;
+        Source s;
+        s.base = t;
+        s.name = st.table;
+        scope.sources.push_back(s);
+        out.sql = QStringLiteral("DELETE FROM ") + quoteName(t->name);
+        if (st.where)
+            out.sql += QStringLiteral(" WHERE ") + cond(*st.where, scope, QStringLiteral("WHERE")).sql;
+        break;
+    }
+    }
+    return out;
+}
+
+} // namespace
+
+bool Translator::translate(const QString& tsql, std::vector<TranslatedStatement>* out, TsqlError* err) const {
+    out->clear();
+    std::vector<Statement> statements;
+    if (!Parser::parse(tsql, &statements, err))
+        return false;
+    try {
+        for (Statement& st : statements) {
+            Emitter em(m_catalogue, m_pushDown);
+            out->push_back(em.statement(st));
+        }
+    } catch (const TranslateFailure& f) {
+        out->clear();
+        if (err)
+            *err = f.error;
+        return false;
+    }
+    return true;
+}
+
+bool Translator::translateText(const QString& tsql, QString* sqlite, TsqlError* err) const {
+    std::vector<TranslatedStatement> out;
+    if (!translate(tsql, &out, err))
+        return false;
+    QStringList texts;
+    for (const TranslatedStatement& t : out)
+        texts << t.sql;
+    *sqlite = texts.join(QStringLiteral(";\n"));
+    return true;
+}
+
+} // namespace tsql

@@ -1,0 +1,199 @@
+// The embedded database as a connection: opening, typed results, statement
+// texts with several statements, transactions and their locks, failures.
+#include "TsqlFixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+using tsqltest::Fixture;
+
+class EmbeddedConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openRefusesMissingOrForeignFiles_data();
+    void openRefusesMissingOrForeignFiles();
+    void openUsesWal();
+    void typedValues();
+    void severalStatements();
+    void transactions();
+    void insertWithoutColumnListSkipsTheIdentity();
+    void writerWaitsThenReportsBusy();
+    void readersGoOnWhileAWriterHoldsTheLock();
+    void sqliteFailuresKeepTheirMessage();
+    void closedConnection();
+    void schemaChangesAreSeen();
+};
+
+void EmbeddedConnectionTest::openRefusesMissingOrForeignFiles_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << QByteArray() << "does not exist";
+    QTest::newRow("not a database") << QByteArray("just some text, not a database file at all........")
+                                    << "not a database";
+}
+
+void EmbeddedConnectionTest::openRefusesMissingOrForeignFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trial.db"));
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content.repeated(100));
+    }
+    db::EmbeddedConnection c(path);
+    db::DbError err;
+    QVERIFY(!c.open(QStringLiteral("DRIVER={SQL Server};Server=x"), &err));
+    QVERIFY(!c.isOpen());
+    QVERIFY(err.number > tsql::kSqliteBase);
+    QVERIFY2(err.description.contains(message), qPrintable(err.description));
+    // Opening never creates the file.
+    QCOMPARE(QFile::exists(path), !content.isEmpty());
+}
+
+void EmbeddedConnectionTest::openUsesWal() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(fx.conn->handle(), "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+             QStringLiteral("wal"));
+    sqlite3_finalize(st);
+    db::DbError err;
+    QVERIFY(fx.conn->setDefaultDatabase(QStringLiteral("STOCK_PELVANE"), &err));
+}
+
+void EmbeddedConnectionTest::typedValues() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    const db::QueryResult r = fx.rows(QStringLiteral(
+        "\nSELECT 1 AS [정수], 1.5 AS r, N'한글' AS [글 자], NULL AS n, 12345678901234 AS big"));
+    QCOMPARE(r.columns, (QStringList{QStringLiteral("정수"), QStringLiteral("r"), QStringLiteral("글 자"),
+                                     QStringLiteral("n"), QStringLiteral("big")}));
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows[0][0].typeId(), QMetaType::LongLong);
+    QCOMPARE(r.rows[0][1].typeId(), QMetaType::Double);
+    QCOMPARE(r.rows[0][2], QVariant(QStringLiteral("한글")));
+    QVERIFY(r.rows[0][3].isNull());
+    QCOMPARE(r.rows[0][4], QVariant(qlonglong(12345678901234)));
+    // A statement without rows gives an empty result.
+    db::QueryResult none;
+    db::DbError err;
+    QVERIFY(fx.conn->query(QStringLiteral("UPDATE T SET i = 1"), &none, &err));
+    QVERIFY(none.columns.isEmpty());
+}
+
+void EmbeddedConnectionTest::severalStatements() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    db::DbError err;
+    // Two statements and a trailing comment in one text: both run; a query reads the first result.
+    QVERIFY2(fx.conn->execute(QStringLiteral("UPDATE T SET i = 1; UPDATE T SET r = 2 -- done"), &err),
+             qPrintable(err.description));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT i + r FROM T")), QVariant(3.0));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT 'first' AS a\nSELECT 'second' AS b")),
+             QVariant(QStringLiteral("first")));
+    // A text of only a comment runs nothing and succeeds.
+    QVERIFY(fx.conn->execute(QStringLiteral("-- nothing"), &err));
+}
+
+void EmbeddedConnectionTest::transactions() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    db::DbError err;
+    QVERIFY(fx.conn->beginTransaction(&err));
+    QVERIFY(fx.conn->execute(QStringLiteral("UPDATE T SET i = 5"), &err));
+    QVERIFY(fx.conn->rollback(&err));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT ISNULL(i, -1) FROM T")), QVariant(qlonglong(-1)));
+    QVERIFY(fx.conn->beginTransaction(&err));
+    QVERIFY(fx.conn->execute(QStringLiteral("UPDATE T SET i = 6"), &err));
+    QVERIFY(fx.conn->commit(&err));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT i FROM T")), QVariant(qlonglong(6)));
+    // A rollback with nothing begun has nothing to undo.
+    QVERIFY(fx.conn->rollback(&err));
+}
+
+void EmbeddedConnectionTest::insertWithoutColumnListSkipsTheIdentity() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    db::DbError err;
+    const QString values =
+        QStringLiteral("VALUES ('P1', 'C1', '2026-12-01', 'd', 'd1', 1, '', '', 0, 'k', '0', 1, "
+                       "'2026-12-01', '000000', '')");
+    QVERIFY2(fx.conn->execute(QStringLiteral("INSERT INTO S_PRODUCT_STORE ") + values, &err),
+             qPrintable(err.description));
+    QVERIFY2(fx.conn->execute(QStringLiteral("INSERT INTO S_PRODUCT_STORE ") + values, &err),
+             qPrintable(err.description));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT MAX(idx) FROM S_PRODUCT_STORE")), QVariant(qlonglong(2)));
+}
+
+void EmbeddedConnectionTest::writerWaitsThenReportsBusy() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    db::EmbeddedConnection other(fx.path);
+    other.setBusyTimeout(50);
+    db::DbError err;
+    QVERIFY(other.open(QString(), &err));
+    QVERIFY(fx.conn->beginTransaction(&err));
+    // The second writer's transaction cannot begin while the first holds the write lock.
+    QVERIFY(!other.beginTransaction(&err));
+    QCOMPARE(err.number, tsql::kSqliteBase + SQLITE_BUSY);
+    QVERIFY(fx.conn->commit(&err));
+    QVERIFY2(other.beginTransaction(&err), qPrintable(err.description));
+    QVERIFY(other.execute(QStringLiteral("UPDATE T SET i = 7"), &err));
+    QVERIFY(other.commit(&err));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT i FROM T")), QVariant(qlonglong(7)));
+}
+
+void EmbeddedConnectionTest::readersGoOnWhileAWriterHoldsTheLock() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    db::EmbeddedConnection other(fx.path);
+    db::DbError err;
+    QVERIFY(other.open(QString(), &err));
+    QVERIFY(fx.conn->beginTransaction(&err));
+    QVERIFY(fx.conn->execute(QStringLiteral("UPDATE T SET i = 8"), &err));
+    db::QueryResult r;
+    QVERIFY2(other.query(QStringLiteral("SELECT ISNULL(i, -1) AS i FROM T"), &r, &err),
+             qPrintable(err.description));
+    QCOMPARE(r.rows.value(0).value(0), QVariant(qlonglong(-1))); // the uncommitted change is not seen
+    QVERIFY(fx.conn->commit(&err));
+}
+
+void EmbeddedConnectionTest::sqliteFailuresKeepTheirMessage() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    db::DbError err;
+    const QString ins = QStringLiteral("INSERT INTO P_SANGSAN_MASTER (Op_Seq_sub) VALUES ('20261201001001')");
+    QVERIFY(fx.conn->execute(ins, &err));
+    QVERIFY(!fx.conn->execute(ins, &err));
+    QCOMPARE(err.number, tsql::kSqliteBase + SQLITE_CONSTRAINT_UNIQUE);
+    QVERIFY2(err.description.contains(QLatin1String("UNIQUE")), qPrintable(err.description));
+}
+
+void EmbeddedConnectionTest::closedConnection() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    fx.conn->close();
+    fx.conn->close(); // safe twice
+    QVERIFY(!fx.conn->isOpen());
+    db::DbError err;
+    QVERIFY(!fx.conn->execute(QStringLiteral("UPDATE T SET i = 1"), &err));
+    QCOMPARE(err.number, db::kGeneralFailure);
+    QVERIFY(fx.conn->open(QString(), &err));
+    QVERIFY(fx.conn->execute(QStringLiteral("UPDATE T SET i = 1"), &err));
+}
+
+void EmbeddedConnectionTest::schemaChangesAreSeen() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM NEWTABLE")),
+             QVariant(QStringLiteral("<error 208>")));
+    QVERIFY(fx.exec("CREATE TABLE NEWTABLE (k TEXT); INSERT INTO NEWTABLE VALUES ('a');"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM NEWTABLE")), QVariant(qlonglong(1)));
+}
+
+QTEST_GUILESS_MAIN(EmbeddedConnectionTest)
+#include "tst_embedded_connection.moc"

@@ -1,0 +1,228 @@
+// Constant predicates pushed into grouped derived tables: the look-ups run on
+// indexes, and the results never differ from the literal translation.
+#include "PanelStatements.h"
+#include "TsqlFixture.h"
+
+#include "database/tsql/Translator.h"
+
+#include <QtTest>
+
+using namespace tsqltest;
+
+namespace {
+
+// Runs a SQLite text on the connection's handle and returns its rows as text, sorted.
+QStringList sortedRows(sqlite3* db, const QString& sql, QString* error) {
+    QStringList rows;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return rows;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            cells << (p ? QString::fromUtf8(p) : QStringLiteral("NULL"));
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    rows.sort();
+    return rows;
+}
+
+QString planOf(sqlite3* db, const QString& sql) {
+    QString error;
+    const QStringList lines = sortedRows(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &error);
+    return error.isEmpty() ? lines.join(QLatin1Char('\n')) : QStringLiteral("error: ") + error;
+}
+
+const char* kData = R"SQL(
+BEGIN;
+INSERT INTO B_JAKUPJISI_MASTER_SUB VALUES ('W1', 'W1001', 'red', 10, 0), ('W1', 'w1002', 'blue', 10, 0),
+  ('W2', 'W2001', 'green', 5, 0);
+INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq_sub, Seq_Sub, Qty) VALUES ('W1', 'o1', 'W1001', 3), ('w1', 'o2', 'w1001', 4),
+  ('W1', 'o3', 'W1002', NULL), ('W2', 'o4', 'W2001', 7), ('W2', 'o5', NULL, 1);
+INSERT INTO B_PRODUCT_MASTER (product_code) VALUES ('P1'), ('P2'), ('p3');
+INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, customer_code, reg_date, JEGO_SU) VALUES
+  ('P1', 'C1', '2026-11-01', 5), ('p1', 'C1', '2026-11-02', 6), ('P1', 'C2', '2026-11-02', 7),
+  ('P1', NULL, '2026-11-03', 8), ('P1', 'C1', '2026-12-05', 9), ('P2', 'C1', '2026-11-01', 10),
+  ('P3', 'C1', '2026-11-01', 11);
+INSERT INTO T (b) VALUES ('w1001'), ('W1002');
+COMMIT;
+)SQL";
+
+} // namespace
+
+class TsqlPushdown : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sameResults_data();
+    void sameResults();
+    void colourSlotUsesIndex();
+    void numberingUsesIndex();
+    void ledgerLookupUsesIndex_data();
+    void ledgerLookupUsesIndex();
+    void nothingPushedWhereInvalid_data();
+    void nothingPushedWhereInvalid();
+
+private:
+    QString translated(const QString& tsql, bool pushDown);
+    std::unique_ptr<Fixture> m_fx;
+    tsql::Catalogue m_catalogue;
+};
+
+void TsqlPushdown::initTestCase() {
+    m_fx = std::make_unique<Fixture>(kData);
+    QVERIFY(m_fx->ok());
+    QString error;
+    QVERIFY2(m_catalogue.load(m_fx->conn->handle(), &error), qPrintable(error));
+}
+
+QString TsqlPushdown::translated(const QString& tsql, bool pushDown) {
+    tsql::Translator t(m_catalogue);
+    t.setPushDown(pushDown);
+    QString out;
+    tsql::TsqlError err;
+    if (!t.translateText(tsql, &out, &err))
+        return QStringLiteral("error %1: %2").arg(err.number).arg(err.message);
+    return out;
+}
+
+void TsqlPushdown::sameResults_data() {
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<bool>("pushed"); // whether the translation adds a condition
+
+    QTest::newRow("colour slot") << colourSlot(QStringLiteral("W1001")) << true;
+    QTest::newRow("colour slot, other case") << colourSlot(QStringLiteral("w1001")) << true;
+    QTest::newRow("colour slot, NULL quantities") << colourSlot(QStringLiteral("W1002")) << true;
+    for (const QString& code : {QStringLiteral("P1"), QStringLiteral("p3"), QStringLiteral("P9")}) {
+        QTest::addRow("per-customer look-up %s", qPrintable(code))
+            << ledgerPosting(semiConsumed(), code, QStringLiteral("C1"), QStringLiteral("20261201001001"),
+                             QStringLiteral("2"), QStringLiteral("2026-12-01"))[1]
+                   .section(QStringLiteral("\nSELECT"), 1)
+                   .prepend(QStringLiteral("SELECT"))
+            << true;
+        QTest::addRow("product look-up %s", qPrintable(code))
+            << ledgerPosting(semiAdded(), code, QStringLiteral("C1"), QStringLiteral("20261201001001"),
+                             QStringLiteral("2"), QStringLiteral("2026-12-01"))[1]
+                   .section(QStringLiteral("\nSELECT"), 1)
+                   .prepend(QStringLiteral("SELECT"))
+            << true;
+    }
+    // An inner join carries the constant both ways.
+    QTest::newRow("inner join") << QStringLiteral(
+                                       "SELECT J.seq_sub, D.Qty FROM B_JAKUPJISI_MASTER_SUB J JOIN "
+                                       "(SELECT Seq_Sub, SUM(Qty) AS Qty FROM P_SANGSAN_MASTER GROUP BY "
+                                       "Seq_Sub) D ON D.Seq_Sub = J.seq_sub WHERE J.seq = 'W1' AND "
+                                       "J.seq_sub = 'W1001'")
+                                << true;
+    // A case-sensitive column joined through a case-insensitive one still matches in another case.
+    QTest::newRow("binary column") << QStringLiteral(
+                                          "SELECT J.seq_sub, D.b FROM B_JAKUPJISI_MASTER_SUB J LEFT JOIN "
+                                          "(SELECT b FROM T GROUP BY b) D ON J.seq_sub = D.b WHERE "
+                                          "J.seq_sub = 'W1001'")
+                                   << true;
+    // A condition on the derived table itself.
+    QTest::newRow("where on the derived table")
+        << QStringLiteral("SELECT D.Seq, D.n FROM (SELECT Seq, COUNT(*) AS n "
+                          "FROM P_SANGSAN_MASTER GROUP BY Seq) D WHERE D.Seq = "
+                          "'w1' AND 1 = 1")
+        << false;
+}
+
+void TsqlPushdown::sameResults() {
+    QFETCH(QString, tsql);
+    QFETCH(bool, pushed);
+    const QString literal = translated(tsql, false);
+    const QString rewritten = translated(tsql, true);
+    QVERIFY2(!literal.startsWith(QLatin1String("error")), qPrintable(literal));
+    if (pushed)
+        QVERIFY2(rewritten != literal, qPrintable(rewritten));
+    else
+        QCOMPARE(rewritten, literal);
+    QString e1, e2;
+    const QStringList a = sortedRows(m_fx->conn->handle(), literal, &e1);
+    const QStringList b = sortedRows(m_fx->conn->handle(), rewritten, &e2);
+    QVERIFY2(e1.isEmpty() && e2.isEmpty(), qPrintable(e1 + e2));
+    QCOMPARE(b, a);
+}
+
+void TsqlPushdown::colourSlotUsesIndex() {
+    const QString sql = translated(colourSlot(QStringLiteral("W1001")), true);
+    const QString plan = planOf(m_fx->conn->handle(), sql);
+    QVERIFY2(plan.contains(QLatin1String("SEARCH P_SANGSAN_MASTER USING INDEX IX_PSM_SEQ_SUB")),
+             qPrintable(plan));
+    QVERIFY2(!plan.contains(QLatin1String("SCAN P_SANGSAN_MASTER")), qPrintable(plan));
+    // The literal translation scans the production records: the rewrite is what makes the difference.
+    const QString literalPlan =
+        planOf(m_fx->conn->handle(), translated(colourSlot(QStringLiteral("W1001")), false));
+    QVERIFY2(literalPlan.contains(QLatin1String("SCAN P_SANGSAN_MASTER")), qPrintable(literalPlan));
+}
+
+void TsqlPushdown::numberingUsesIndex() {
+    // LIKE with a fixed prefix on a NOCASE column searches the index of the record numbers.
+    const QString plan =
+        planOf(m_fx->conn->handle(), translated(opSeqQuery(QStringLiteral("20261201")), true));
+    QVERIFY2(plan.contains(QLatin1String("SEARCH P_SANGSAN_MASTER USING")), qPrintable(plan));
+}
+
+void TsqlPushdown::ledgerLookupUsesIndex_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("재공품추가") << 0 << "S_PRODUCT_STORE";
+    QTest::newRow("재공품소모") << 1 << "S_PRODUCT_STORE";
+    QTest::newRow("제품투입") << 2 << "S_PRODUCT_STORE";
+    QTest::newRow("제품입고") << 3 << "P_PRODUCT_STORE";
+}
+
+void TsqlPushdown::ledgerLookupUsesIndex() {
+    QFETCH(int, member);
+    QFETCH(QString, table);
+    const Ledger ledgers[] = {semiAdded(), semiConsumed(), semiIntoFinished(), finishedReceipt()};
+    const QStringList statements =
+        ledgerPosting(ledgers[member], QStringLiteral("P1"), QStringLiteral("C1"),
+                      QStringLiteral("20261201001001"), QStringLiteral("2"), QStringLiteral("2026-12-01"));
+    for (const QString& tsql : statements) {
+        const QString sql = translated(tsql, true);
+        const QString plan = planOf(m_fx->conn->handle(), sql);
+        QVERIFY2(!plan.contains(QStringLiteral("SCAN ") + table), qPrintable(sql + QLatin1Char('\n') + plan));
+        QVERIFY2(plan.contains(QStringLiteral("SEARCH ") + table), qPrintable(plan));
+    }
+}
+
+void TsqlPushdown::nothingPushedWhereInvalid_data() {
+    QTest::addColumn<QString>("tsql");
+    // The derived table is the preserved side of the outer join: its rows stay even without a match.
+    QTest::newRow("preserved side") << QStringLiteral(
+        "SELECT D.Seq, D.q, J.seq_sub FROM (SELECT Seq, SUM(Qty) AS q FROM P_SANGSAN_MASTER GROUP BY Seq) D "
+        "LEFT JOIN B_JAKUPJISI_MASTER_SUB J ON J.seq = D.Seq AND J.seq_sub = 'W1001'");
+    QTest::newRow("aggregate column")
+        << QStringLiteral("SELECT J.seq FROM B_JAKUPJISI_MASTER_SUB J JOIN (SELECT Seq, COUNT(*) AS n FROM "
+                          "P_SANGSAN_MASTER GROUP BY "
+                          "Seq) D ON D.n = J.Jakup_count WHERE J.Jakup_count = 2");
+    QTest::newRow("not a group key") << QStringLiteral(
+        "SELECT J.seq FROM B_JAKUPJISI_MASTER_SUB J JOIN (SELECT Seq, MAX(Seq_Sub) AS s FROM "
+        "P_SANGSAN_MASTER GROUP BY "
+        "Seq) D ON D.s = J.seq_sub WHERE J.seq_sub = 'W1001'");
+    QTest::newRow("distinct") << QStringLiteral("SELECT J.seq FROM B_JAKUPJISI_MASTER_SUB J JOIN (SELECT "
+                                                "DISTINCT Seq FROM P_SANGSAN_MASTER) D ON D.Seq = "
+                                                "J.seq WHERE J.seq = 'W1'");
+    QTest::newRow("text against number")
+        << QStringLiteral("SELECT J.seq FROM B_JAKUPJISI_MASTER_SUB J JOIN (SELECT Seq FROM P_SANGSAN_MASTER "
+                          "GROUP BY Seq) D ON D.Seq = "
+                          "J.Jakup_count WHERE J.Jakup_count = 1");
+}
+
+void TsqlPushdown::nothingPushedWhereInvalid() {
+    QFETCH(QString, tsql);
+    const QString literal = translated(tsql, false);
+    QVERIFY2(!literal.startsWith(QLatin1String("error")), qPrintable(literal));
+    QCOMPARE(translated(tsql, true), literal);
+}
+
+QTEST_GUILESS_MAIN(TsqlPushdown)
+#include "tst_tsql_pushdown.moc"
