@@ -105,24 +105,9 @@ frm_S_dayReport_Pelvane::frm_S_dayReport_Pelvane(QWidget* parent) : QWidget(pare
     const QColor green = bgr(0x008000);
 
     // Top bar.
-    band(this, QApplication::palette().color(QPalette::Highlight), 0, 0, 19200, 1200);
-    btnJakupJisi = new TouchButton(QStringLiteral("작업지시목록"), this);
-    btnJakupJisi->setObjectName(QStringLiteral("btnJakupJisi"));
-    place(btnJakupJisi, 60, 60, 3000, 1080);
-    auto* lblDate = new QLabel(QStringLiteral("2013-05-10"), this);
-    lblDate->setObjectName(QStringLiteral("lblDate"));
-    auto* lblTime = new QLabel(QStringLiteral("13:05:21"), this);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    for (QLabel* l : {lblDate, lblTime}) {
-        l->setFont(malgun(21.75));
-        l->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: transparent; }"));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    place(lblDate, 11400, 120, 2900, 960);
-    place(lblTime, 14400, 120, 2300, 960);
-    btnExit = new TouchButton(QStringLiteral("종료"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    place(btnExit, 16860, 60, 2280, 1080);
+    const panel::TopBar bar = panel::topBar(this);
+    btnJakupJisi = bar.btnJakupJisi;
+    btnExit = bar.btnExit;
 
     // Header band: machine and knitting condition.
     band(this, bgr(0xFC7947), 0, 1260, 19200, 900);
@@ -243,11 +228,7 @@ frm_S_dayReport_Pelvane::frm_S_dayReport_Pelvane(QWidget* parent) : QWidget(pare
     auto* Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    auto tick = [lblDate, lblTime] {
-        const QDateTime now = platform::now();
-        lblDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
-        lblTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
-    };
+    auto tick = [bar] { panel::showClock(bar); };
     connect(Timer1, &QTimer::timeout, this, tick);
     tick();
     Timer1->start();

@@ -1,5 +1,11 @@
 #include "workorders/PanelLayout.h"
 
+#include "platform/Services.h"
+#include "uikit/TouchButton.h"
+
+#include <QApplication>
+#include <QPalette>
+
 #include <QFrame>
 
 namespace panel {
@@ -60,6 +66,35 @@ double number(const QString& text) {
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+TopBar topBar(QWidget* form) {
+    TopBar bar;
+    band(form, QApplication::palette().color(QPalette::Highlight), 0, 0, 19200, 1200);
+    bar.btnJakupJisi = new TouchButton(QStringLiteral("작업지시목록"), form);
+    bar.btnJakupJisi->setObjectName(QStringLiteral("btnJakupJisi"));
+    place(bar.btnJakupJisi, 60, 60, 3000, 1080);
+    bar.lblDate = new QLabel(QStringLiteral("2013-05-10"), form);
+    bar.lblDate->setObjectName(QStringLiteral("lblDate"));
+    bar.lblTime = new QLabel(QStringLiteral("13:05:21"), form);
+    bar.lblTime->setObjectName(QStringLiteral("lblTime"));
+    for (QLabel* l : {bar.lblDate, bar.lblTime}) {
+        l->setFont(malgun(21.75));
+        l->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: transparent; }"));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    place(bar.lblDate, 11400, 120, 2900, 960);
+    place(bar.lblTime, 14400, 120, 2300, 960);
+    bar.btnExit = new TouchButton(QStringLiteral("종료"), form);
+    bar.btnExit->setObjectName(QStringLiteral("btnExit"));
+    place(bar.btnExit, 16860, 60, 2280, 1080);
+    return bar;
+}
+
+void showClock(const TopBar& bar) {
+    const QDateTime now = platform::now();
+    bar.lblDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
+    bar.lblTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
 }
 
 } // namespace panel

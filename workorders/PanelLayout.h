@@ -9,6 +9,8 @@
 
 #include "uikit/Twips.h"
 
+class TouchButton;
+
 namespace panel {
 
 // A colour written as 0xBBGGRR (blue in the high byte), as the designs give them.
@@ -31,6 +33,18 @@ QLabel* caption(QWidget* parent, const QString& text, const QColor& back, int le
                 int height, double points = 15.75);
 // A filled rectangle behind other controls (bars and bands).
 QWidget* band(QWidget* parent, const QColor& back, int left, int top, int width, int height, int radius = 0);
+
+// The top bar both full-screen forms share: the list button at the left, the clock
+// (lblDate, lblTime, design texts until the first tick) and the exit button at the right.
+struct TopBar {
+    TouchButton* btnJakupJisi = nullptr;
+    QLabel* lblDate = nullptr;
+    QLabel* lblTime = nullptr;
+    TouchButton* btnExit = nullptr;
+};
+TopBar topBar(QWidget* form);
+// Writes the panel PC's date ("yyyy-mm-dd") and time ("HH:MM:SS") into the bar's clock.
+void showClock(const TopBar& bar);
 
 // Reads a label's caption as a number the way the screens do: thousands separators
 // ignored, an empty or non-numeric caption counts as 0.

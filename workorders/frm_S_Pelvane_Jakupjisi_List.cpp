@@ -58,24 +58,11 @@ frm_S_Pelvane_Jakupjisi_List::frm_S_Pelvane_Jakupjisi_List(QWidget* parent) : QW
     move(0, 0);
 
     // Top bar in the system highlight colour.
-    band(this, QApplication::palette().color(QPalette::Highlight), 0, 0, 19200, 1200);
-    btnJakupJisi = new TouchButton(QStringLiteral("작업지시목록"), this);
-    btnJakupJisi->setObjectName(QStringLiteral("btnJakupJisi"));
-    place(btnJakupJisi, 60, 60, 3000, 1080);
-    lblDate = new QLabel(QStringLiteral("2013-05-10"), this);
-    lblDate->setObjectName(QStringLiteral("lblDate"));
-    lblTime = new QLabel(QStringLiteral("13:05:21"), this);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    for (QLabel* l : {lblDate, lblTime}) {
-        l->setFont(malgun(21.75));
-        l->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: transparent; }"));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    place(lblDate, 11400, 120, 2900, 960);
-    place(lblTime, 14400, 120, 2300, 960);
-    btnExit = new TouchButton(QStringLiteral("종료"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    place(btnExit, 16860, 60, 2280, 1080);
+    const panel::TopBar bar = panel::topBar(this);
+    btnJakupJisi = bar.btnJakupJisi;
+    lblDate = bar.lblDate;
+    lblTime = bar.lblTime;
+    btnExit = bar.btnExit;
 
     // Header band.
     band(this, bgr(0xFC7947), 60, 1260, 19080, 900, 12);
@@ -206,7 +193,5 @@ void frm_S_Pelvane_Jakupjisi_List::btnExit_Click() {
 }
 
 void frm_S_Pelvane_Jakupjisi_List::Timer1_Timer() {
-    const QDateTime now = platform::now();
-    lblDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
-    lblTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
+    panel::showClock({btnJakupJisi, lblDate, lblTime, btnExit});
 }
