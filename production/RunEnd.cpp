@@ -53,6 +53,12 @@ bool readInput(frm_S_dayReport_Pelvane& s, int slot, RunValues* in, QString* dat
         *fault = QStringLiteral("세부작업번호가 숫자가 아닙니다: ") + in->seqSub;
         return false;
     }
+    // The server reads it as a number, which would drop a leading zero and file the
+    // run under a sub-order that does not exist.
+    if (in->seqSub.startsWith(QLatin1Char('0'))) {
+        *fault = QStringLiteral("세부작업번호가 0으로 시작하여 그대로 저장할 수 없습니다: ") + in->seqSub;
+        return false;
+    }
     const QString runNo = s.lblSunBun->text().trimmed();
     double runNoValue = 0;
     if (runNo.isEmpty())

@@ -273,6 +273,9 @@ private slots:
                                     << "미정";
         QTest::newRow("order key") << "lblseq"
                                    << "26'03";
+        // Written unquoted, the key would lose its leading zero.
+        QTest::newRow("order key with a leading zero") << "lblseq"
+                                                       << "0260301";
     }
     void labelNotANumberSendsNothing() {
         QFETCH(QString, label);

@@ -117,6 +117,12 @@ private slots:
                  "User_id = '' FROM P_SANGSAN_MASTER P_SM WHERE P_SM.Op_seq_sub = '20260304001001'"));
         QVERIFY(b[1].contains("EMPLOYEE_SU = '1'"));
         QVERIFY(b[1].contains("employee_no = 'E1'"));
+        // Only those two keep a blank before the equals sign; the record's other assignments have none.
+        for (const char* a :
+             {"Seq_Sub=2603040001002,", "sunbun=3,", "Qty=12.5,", "Bad_Qty=0,", "EDATE='2026-03-04',",
+              "ETIME='07:08',", "SDATE='2026-03-01',", "STIME='06:30',", "MIN='0',",
+              "Last_date='2026-03-04',", "Last_time='070809',", "User_id=''"})
+            QVERIFY2(b[1].contains(QLatin1String(a)), a);
     }
 
     void numberingQuery() {

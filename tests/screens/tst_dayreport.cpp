@@ -341,6 +341,63 @@ private slots:
         QCOMPARE(screen()->slotGrid(1)->MaxRows(), 1);
     }
 
+    // The read statements go to the central database line for line as it expects them.
+    void readStatementsAsSent_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("header") << QStringList{"SELECT",
+                                               "    B_JAK.seq  AS [작업지시번호],",
+                                               "    ISNULL(P_SAN.Sunbun,0) as [순번],",
+                                               "    ISNULL(P_SAN.QTY,0) as [양품수량]",
+                                               "FROM B_JAKUPJISI_MASTER B_JAK",
+                                               "LEFT JOIN( ",
+                                               "    SELECT",
+                                               "    Seq as seq,",
+                                               "    MAX(ISNULL(Sunbun,'0')) as Sunbun,",
+                                               "    SUM(ISNULL(QTY,'0')) as QTY",
+                                               "From P_SangSan_Master",
+                                               "WHERE Seq = 'O1'",
+                                               "GROUP BY Seq",
+                                               ")P_SAN ON B_JAK.seq = P_SAN.Seq",
+                                               "WHERE 1=1 -- AND B_JAK.jisi_date = '2026-12-01'",
+                                               "AND B_JAK.END_YN = '2'",
+                                               "AND B_JAK.equipment_code = 'M1'"};
+        QTest::newRow("sub-order of slot 2") << QStringList{"SELECT",
+                                                            "    B_JMS.Seq_Sub as [세부작업번호],",
+                                                            "    B_JMS.color_name as [색상],",
+                                                            "    B_JMS.Jakup_count as [작업횟수],",
+                                                            "    B_JMS.Jisi_Qty as [지시수량],",
+                                                            "    ISNULL(P_SM.qty,'0') as [양품수량]",
+                                                            "FROM B_JAKUPJISI_MASTER_SUB B_JMS",
+                                                            "LEFT JOIN (",
+                                                            "    SELECT",
+                                                            "        seq_sub as seq_sub,",
+                                                            "        SUM(ISNULL(QTY,'0')) as Qty",
+                                                            "    From P_SangSan_Master",
+                                                            "    GROUP BY seq_sub",
+                                                            ")P_SM on P_SM.seq_sub = B_JMS.seq_sub",
+                                                            "WHERE B_JMS.Seq_Sub = 'O1002'"};
+        QTest::newRow("runs of slot 2") << QStringList{"SELECT",
+                                                       "    P_SM.OP_SEQ_SUB as [세부작업번호],",
+                                                       "    ISNULL(P_SM.sunbun,'') as [순번],",
+                                                       "    ISNULL(P_SM.qty,'0') as [양품수량]",
+                                                       "FROM P_SangSan_Master P_SM",
+                                                       "WHERE P_SM.Seq_Sub = 'O1002'"};
+    }
+    void readStatementsAsSent() {
+        QFETCH(QStringList, lines);
+        plant->order("O1", "M1", "1");
+        plant->subOrders("O1", 2);
+        start("O1");
+        const QString expected = QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        QVERIFY2(conn->statements.contains(expected), qPrintable(conn->statements.join("\n-----")));
+        // The materials statement runs only while the server holds no lot table.
+        bool guarded = false;
+        for (const QString& s : conn->statements)
+            guarded |=
+                s.startsWith("\nIF OBJECT_ID(N'TEMPDB..##TEMP_REAL_LOT', N'U') IS NULL\nSELECT distinct\n");
+        QVERIFY(guarded);
+    }
+
     void runCellsAndActiveRow() {
         plant->order("O1", "M1", "1");
         plant->subOrders("O1", 2);
