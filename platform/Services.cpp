@@ -118,7 +118,11 @@ public:
             return false;
         lock_ = std::make_unique<QLockFile>(instanceLockPath(services().folder->path()));
         lock_->setStaleLockTime(0); // held for the program's life; only a dead owner makes it stale
-        return !lock_->tryLock(0);
+        if (lock_->tryLock(0))
+            return false;
+        // Only a lock held by a live panel means another instance; a lock file that cannot
+        // be written (missing or read-only temp folder) must not keep the panel from starting.
+        return lock_->error() == QLockFile::LockFailedError;
     }
 
 private:

@@ -48,9 +48,12 @@ QByteArray trimBlanks(const QByteArray& b) {
     return b.mid(s, e - s);
 }
 
-// The section name when the line opens a section.
+// The section name when the line opens a section. A UTF-8 byte-order mark, as
+// some editors put before the first line, does not hide the section.
 bool sectionOf(const QByteArray& line, QString* name) {
-    const QByteArray t = trimBlanks(line);
+    QByteArray t = trimBlanks(line);
+    if (t.startsWith("\xEF\xBB\xBF"))
+        t = trimBlanks(t.mid(3));
     if (!t.startsWith('['))
         return false;
     qsizetype close = t.indexOf(']');

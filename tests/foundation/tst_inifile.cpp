@@ -66,6 +66,10 @@ void TstIniFile::write_data() {
         << true << QByteArray("[A]\np=old\n") << "A"
         << "p"
         << "a\n[B]\r\nb=1" << QByteArray("[A]\np=a [B]  b=1\n");
+    QTest::newRow("byte-order mark kept, its section found")
+        << true << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A"
+        << "x"
+        << "2" << QByteArray("\xEF\xBB\xBF[A]\nx=2\n");
     QTest::newRow("Korean value in UTF-8") << true << QByteArray("[A]\n") << "A"
                                            << "k"
                                            << "작업" << QByteArray("[A]\nk=\xec\x9e\x91\xec\x97\x85\n");
@@ -131,6 +135,10 @@ void TstIniFile::read_data() {
         << true << QByteArray("[A]\nk=1\n[B]\n[a]\nk=2\n") << "A"
         << "k"
         << "1";
+    QTest::newRow("byte-order mark before the first section")
+        << true << QByteArray("\xEF\xBB\xBF[DB_SETTING]\r\nDBNAME=PLANT\r\n") << "DB_SETTING"
+        << "DBNAME"
+        << "PLANT";
     QTest::newRow("CR LF lines") << true << QByteArray("[A]\r\nk=v\r\n") << "A"
                                  << "k"
                                  << "v";

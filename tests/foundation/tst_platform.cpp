@@ -15,6 +15,7 @@ private slots:
     void httpGetFailures_data();
     void httpGetFailures();
     void instanceGuard();
+    void instanceGuardWithoutTempFolder();
     void mousePointerIsASetting();
     void setServicesReplacesOnlyWhatIsGiven();
 };
@@ -65,6 +66,22 @@ void TstPlatform::instanceGuard() {
     platform::setServices(s);
     first.reset(); // the first instance ends
     QVERIFY(!second->anotherInstanceRunning());
+}
+
+void TstPlatform::instanceGuardWithoutTempFolder() {
+    testsupport::FakeServices fake;
+    const QByteArray saved = qgetenv("TMPDIR");
+    const bool had = qEnvironmentVariableIsSet("TMPDIR");
+    // A plain file where the temp folder should be: no lock file can be made there, not even by root.
+    const QString notAFolder = fake.folder->file("not-a-folder");
+    QVERIFY(testsupport::writeFile(notAFolder, "x"));
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    const bool running = platform::realServices().instanceGuard->anotherInstanceRunning();
+    if (had)
+        qputenv("TMPDIR", saved);
+    else
+        qunsetenv("TMPDIR");
+    QVERIFY(!running);
 }
 
 void TstPlatform::mousePointerIsASetting() {

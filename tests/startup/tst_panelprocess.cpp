@@ -1,8 +1,10 @@
-// The real PANEL_Pelvane copied alone into an empty folder. The default build's
-// update host does not resolve, so the run stops at the version check's error
-// box; by then conf.ini is final, and the test ends the process.
+// The real PANEL_Pelvane copied alone into an empty folder. Its version fetch
+// goes through a loopback proxy that answers with an error, so the run stops at
+// the version check's error box without any name lookup; by then conf.ini is
+// final, and the test ends the process.
 #include "platform/Services.h"
 #include "support/FakeServices.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,6 +40,7 @@ private:
     void waitForSettings(const QString& path);
     QString exe_;
     std::unique_ptr<QProcess> process_;
+    std::unique_ptr<testsupport::LoopbackHttpServer> proxy_;
     QString folder_;
 };
 
@@ -53,6 +56,7 @@ void TstPanelProcess::cleanup() {
         process_->waitForFinished(10000);
         process_.reset();
     }
+    proxy_.reset();
     // The killed panel could not remove its instance lock.
     if (!folder_.isEmpty())
         QFile::remove(platform::instanceLockPath(folder_));
@@ -66,6 +70,12 @@ void TstPanelProcess::start(const QTemporaryDir& dir) {
     process_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The update server's name must never reach a name server: the fetch goes to the loopback proxy.
+    proxy_ = std::make_unique<testsupport::LoopbackHttpServer>();
+    proxy_->status = 503;
+    for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY", "HTTP_PROXY"})
+        env.remove(name);
+    env.insert("http_proxy", "http://" + proxy_->hostPort());
     process_->setProcessEnvironment(env);
     process_->setWorkingDirectory(QDir::rootPath()); // the program must not rely on it
     process_->start(copy, {});
@@ -74,6 +84,10 @@ void TstPanelProcess::start(const QTemporaryDir& dir) {
 
 void TstPanelProcess::waitForSettings(const QString& path) {
     QTRY_VERIFY_WITH_TIMEOUT(readFile(path).contains("FTPPass=vurk\n"), 30000);
+    // The settings are written before the version fetch, which went only to the loopback proxy.
+    QTRY_COMPARE_WITH_TIMEOUT(proxy_->requestedPaths,
+                              QStringList{"http://" PANEL_UPDATE_HOST "/Pelvane/Pelvane_pnversion.txt"},
+                              30000);
 }
 
 void TstPanelProcess::emptyFolder() {
