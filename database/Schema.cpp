@@ -150,6 +150,8 @@ QVector<Index> buildIndexes() {
         idx("IX_P_PRODUCT_STORE_Customer", "P_PRODUCT_STORE",
             {"PRODUCT_CODE", "customer_code", "reg_date", "idx"}),
         idx("IX_P_PRODUCT_STORE_Product", "P_PRODUCT_STORE", {"PRODUCT_CODE", "reg_date", "idx"}),
+        // Document numbers already used by runs, cancelled ones included.
+        idx("IX_P_PRODUCT_STORE_IPGO_NO", "P_PRODUCT_STORE", {"IPGO_NO"}),
         idx("IX_P_PRODUCT_IPGO_operation_no_sub", "P_PRODUCT_IPGO", {"operation_no_sub"}),
         idx("IX_B_JAKUPJISI_MASTER_end_yn", "B_JAKUPJISI_MASTER", {"END_YN"}),
         idx("IX_B_JAKUPJISI_MASTER_equipment_code", "B_JAKUPJISI_MASTER", {"equipment_code"}),

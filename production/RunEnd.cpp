@@ -132,13 +132,27 @@ bool drawOpSeq(const QString& dateKey, QString* opSeq) {
         logFault(QStringLiteral("작업번호를 만들 수 없습니다: ") + s);
         return false;
     }
+    // A cancelled run deletes its record but keeps its ledger and genealogy rows under its
+    // number: a number the ledger already holds is never handed out again.
+    QString next = s;
+    if (!s.endsWith(QStringLiteral("000"))) {
+        const QVariant used = QueryScalar(usedDocumentQuery(dateKey), gAdoConnection, QString());
+        if (!used.isValid())
+            return false; // QueryScalar has shown and logged the error
+        const QString u = used.toString().trimmed();
+        if (re.match(u).hasMatch() && u.startsWith(dateKey) && u >= next) {
+            const int counter = u.right(3).toInt() + 1;
+            next = dateKey + (counter > 999 ? QStringLiteral("000")
+                                            : (QStringLiteral("000") + QString::number(counter)).right(3));
+        }
+    }
     // After 999 the server's counter wraps to "000": never reuse a number.
-    if (s.endsWith(QStringLiteral("000"))) {
+    if (next.endsWith(QStringLiteral("000"))) {
         logFault(QStringLiteral("지시일자 ") + dateKey +
                  QStringLiteral("의 작업번호가 999개를 넘었습니다. 더 저장할 수 없습니다."));
         return false;
     }
-    *opSeq = s;
+    *opSeq = next;
     return true;
 }
 

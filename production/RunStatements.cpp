@@ -115,6 +115,14 @@ QString opSeqQuery(const QString& yyyymmdd) {
     return gsSQL;
 }
 
+QString usedDocumentQuery(const QString& yyyymmdd) {
+    gsSQL.clear();
+    line(QStringLiteral("SELECT MAX(IPGO_NO)"));
+    line(QStringLiteral("FROM P_PRODUCT_STORE"));
+    line(QStringLiteral("WHERE IPGO_NO like '") + esc(yyyymmdd) + "%'");
+    return gsSQL;
+}
+
 void appendCancelStatements(const QString& opSeqSub) {
     gsSQL.clear();
     line(QStringLiteral("DELETE  FROM P_SangSan_Master"));

@@ -31,6 +31,9 @@ void lsSangsan_Update(const QString& seq, const QString& seqSub, const QString& 
 
 // The query that draws the next OpSeq of an order date ("yyyymmdd").
 QString opSeqQuery(const QString& yyyymmdd);
+// The highest document number of the order date in the finished-goods ledger, where
+// a cancelled run's movements stay after its record is deleted.
+QString usedDocumentQuery(const QString& yyyymmdd);
 
 // The two deletes that cancel a saved run, appended to the batch.
 void appendCancelStatements(const QString& opSeqSub);

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <QThread>
 #include <QtTest>
 #include <cmath>
 
@@ -325,10 +326,15 @@ class tst_road : public QObject {
 
     // --- expected rows -----------------------------------------------------
 
+    // The next number of the order date: past every record and every document a cancelled
+    // run left in the finished-goods ledger.
     QString nextOpSeq() {
         const QString key = QString(order_.date).remove(QLatin1Char('-'));
         const QVariant max = reader_->scalar(
-            QStringLiteral("SELECT MAX(Op_Seq) FROM P_SANGSAN_MASTER WHERE Op_Seq LIKE '%1%'").arg(key));
+            QStringLiteral(
+                "SELECT MAX(n) FROM (SELECT Op_Seq AS n FROM P_SANGSAN_MASTER WHERE Op_Seq LIKE '%1%' "
+                "UNION ALL SELECT IPGO_NO FROM P_PRODUCT_STORE WHERE IPGO_NO LIKE '%1%')")
+                .arg(key));
         return key + pad3(max.isNull() ? 1 : max.toString().right(3).toInt() + 1);
     }
 
@@ -585,6 +591,7 @@ class tst_road : public QObject {
         STEP(shot(QStringLiteral("second-run"), day));
         before = reader_->snapshot();
         opSeq = nextOpSeq();
+        QVERIFY(opSeq + QStringLiteral("001") != cancelled); // the cancelled run's number stays retired
         answer(QStringLiteral("frm_MSG_001"), QStringLiteral("Command14"));
         STEP(press(day, "btnEnd"));
         QVERIFY2(driver_->done(), qPrintable(driver_->report()));
@@ -713,6 +720,10 @@ private slots:
         // begins once the splash stands (the version check runs a local loop of its own before).
         QTimer begin;
         connect(&begin, &QTimer::timeout, [&] {
+            // Only from the program's event loop: showing a window may process events itself,
+            // and a walk started there would delete the splash under the show.
+            if (QThread::currentThread()->loopLevel() == 0)
+                return;
             FrmSplash* sp = splash();
             if (!sp || !sp->isVisible())
                 return;

@@ -171,24 +171,55 @@ private slots:
 
     void numbering_data() {
         QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("ledger"); // receipts left behind by cancelled runs
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first of the date") << QStringList{"20260309004", "20260311007"} << "20260310001";
-        QTest::newRow("second") << QStringList{"20260310001"} << "20260310002";
-        QTest::newRow("after 009") << QStringList{"20260310003", "20260310009"} << "20260310010";
-        QTest::newRow("after 099") << QStringList{"20260310099"} << "20260310100";
+        QTest::newRow("first of the date")
+            << QStringList{"20260309004", "20260311007"} << QStringList{} << "20260310001";
+        QTest::newRow("second") << QStringList{"20260310001"} << QStringList{} << "20260310002";
+        QTest::newRow("after 009") << QStringList{"20260310003", "20260310009"} << QStringList{}
+                                   << "20260310010";
+        QTest::newRow("after 099") << QStringList{"20260310099"} << QStringList{} << "20260310100";
+        QTest::newRow("newest run cancelled")
+            << QStringList{"20260310001"} << QStringList{"20260310001", "20260310002"} << "20260310003";
+        QTest::newRow("only run cancelled") << QStringList{} << QStringList{"20260310001"} << "20260310002";
+        QTest::newRow("older run cancelled")
+            << QStringList{"20260310002"} << QStringList{"20260310001"} << "20260310003";
+        QTest::newRow("other dates in the ledger")
+            << QStringList{} << QStringList{"20260309005", "20260311009"} << "20260310001";
     }
     void numbering() {
         QFETCH(QStringList, existing);
+        QFETCH(QStringList, ledger);
         QFETCH(QString, expected);
         int sunbun = 0;
         for (const QString& opSeq : existing)
             QVERIFY(savedRun(*db, 9, opSeq, ++sunbun, 1));
+        for (const QString& doc : ledger)
+            QVERIFY(
+                db->exec("INSERT INTO P_PRODUCT_STORE (IPGO_NO, IPGO_NO_SUB, PRODUCT_CODE, Customer_code, "
+                         "IPGO_SU, CULGO_TYPE, lot_no, JEGO_SU, REG_DATE) VALUES ('" +
+                         doc + "', '" + doc + "001', 'OTHER', 'C9', 1, '제품입고', '0', 1, '2026-03-10')"));
         frm_S_dayReport_Pelvane* s = openScreen(10);
         enterRun(s, 1, {"cmd5"});
         QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
         QCOMPARE(db->count("P_SANGSAN_MASTER",
                            "Op_Seq = '" + expected + "' AND Op_Seq_sub = '" + expected + "001' AND Qty = 5"),
                  1);
+    }
+
+    void neverBeyond999OfTheLedger() {
+        // The last number of the date was taken by a run that was cancelled since.
+        QVERIFY(db->exec(
+            "INSERT INTO P_PRODUCT_STORE (IPGO_NO, IPGO_NO_SUB, PRODUCT_CODE, Customer_code, IPGO_SU, "
+            "CULGO_TYPE, lot_no, JEGO_SU, REG_DATE) VALUES ('20260310999', '20260310999001', "
+            "'OTHER', 'C9', 1, '제품입고', '0', 1, '2026-03-10')"));
+        frm_S_dayReport_Pelvane* s = openScreen(10);
+        enterRun(s, 1, {"cmd1"});
+        const QString before = db->dump();
+        QCOMPARE(pressEnd(s), QString("저장 실패"));
+        QCOMPARE(db->dump(), before);
+        QCOMPARE(HookedConnection::executes, 0);
+        QVERIFY2(errorFile().contains("999"), qPrintable(errorFile()));
     }
 
     void subOrderOfTheSlot_data() {
