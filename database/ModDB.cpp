@@ -97,33 +97,44 @@ void ConfirmReconnect() {
                    platform::MsgIcon::Exclamation);
 }
 
-bool ExecSqlBatch(const QStringList& statements, std::unique_ptr<db::Connection>& connection,
-                  const QString& location) {
+namespace db {
+
+bool execBatch(const QStringList& statements, std::unique_ptr<Connection>& connection, DbError* error) {
     platform::setMousePointer(11);
     if (isClosed(connection))
         OpenDatabase();
-    db::DbError err;
+    DbError err;
     bool began = false;
     bool ok = connection != nullptr;
     if (!ok)
-        err = db::closedConnectionError();
+        err = closedConnectionError();
     if (ok)
         ok = began = connection->beginTransaction(&err);
     for (qsizetype i = 0; ok && i < statements.size(); ++i)
         ok = connection->execute(statements.at(i), &err);
     if (ok)
         ok = connection->commit(&err);
-    if (ok) {
-        platform::setMousePointer(0);
-        return true;
+    if (!ok) {
+        if (began && connection) {
+            DbError ignored;
+            connection->rollback(&ignored);
+        }
+        if (!err.isSet())
+            err = {kGeneralFailure, QString()};
     }
-    if (began && connection) {
-        db::DbError ignored;
-        connection->rollback(&ignored);
-    }
-    if (!err.isSet())
-        err = {db::kGeneralFailure, QString()};
     platform::setMousePointer(0);
+    if (error)
+        *error = err;
+    return ok;
+}
+
+} // namespace db
+
+bool ExecSqlBatch(const QStringList& statements, std::unique_ptr<db::Connection>& connection,
+                  const QString& location) {
+    db::DbError err;
+    if (db::execBatch(statements, connection, &err))
+        return true;
     LogError(err, err.description, location);
     return false;
 }

@@ -28,6 +28,9 @@ std::unique_ptr<Connection> createConnection();
 QString connectionText();
 // Makes sure the shared result set exists (created closed) and returns it.
 RecordSet& recordset();
+// ExecSqlBatch without the error log: runs the statements in one transaction, rolls
+// back on the first failure and hands the error to the caller, who logs it.
+bool execBatch(const QStringList& statements, std::unique_ptr<Connection>& connection, DbError* error);
 } // namespace db
 
 bool OpenDatabase();
@@ -36,6 +39,7 @@ bool ExecSqlBatch(const QStringList& statements, std::unique_ptr<db::Connection>
                   const QString& location);
 // The first field of the first row; an empty text for no row or NULL; an invalid
 // QVariant (neither text nor number) after a failure.
-QVariant QueryScalar(const QString& sql, std::unique_ptr<db::Connection>& connection, const QString& location);
+QVariant QueryScalar(const QString& sql, std::unique_ptr<db::Connection>& connection,
+                     const QString& location);
 bool QueryExists(const QString& sql, std::unique_ptr<db::Connection>& connection, bool closeAfter,
                  const QString& location);

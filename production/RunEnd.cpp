@@ -208,18 +208,22 @@ void endRun(frm_S_dayReport_Pelvane& screen) {
         if (!drawOpSeq(dateKey, &opSeq))
             break;
         buildRunBatch(in, opSeq);
-        if (ExecSqlBatch(gsSQLBatch, gAdoConnection, kScreen)) {
-            gsSQLBatch.clear();
+        db::DbError err;
+        const bool saved = db::execBatch(gsSQLBatch, gAdoConnection, &err);
+        gsSQLBatch.clear();
+        if (saved) {
             paneldlg::notice(QStringLiteral("저장이 완료되었습니다."));
             unloadAfterWrite();
             return;
         }
-        gsSQLBatch.clear();
-        // Only a number taken meanwhile by another panel is worth a fresh draw.
-        if (!recordExists(opSeq + QStringLiteral("001")))
-            break;
+        // A number taken meanwhile by another panel is drawn afresh without troubling the
+        // operator; any other failure is shown and logged as every failed write is.
+        if (attempt < kMaxAttempts && recordExists(opSeq + QStringLiteral("001")))
+            continue;
+        LogError(err, err.description, kScreen);
         if (attempt == kMaxAttempts)
             logFault(QStringLiteral("작업번호가 계속 겹쳐 저장하지 못했습니다: ") + opSeq);
+        break;
     }
     paneldlg::notice(kSaveFailed);
 }

@@ -270,6 +270,9 @@ private slots:
         QCOMPARE(
             db->count("S_PRODUCT_STORE", "IPGO_NO_SUB = '20260310001001' OR CULGO_NO_SUB = '20260310001001'"),
             0);
+        // The clash is handled quietly: no error box, no error record.
+        QCOMPARE(fake->boxes->shown.size(), 0);
+        QCOMPARE(errorFile(), QString());
     }
 
     void neverBeyond999() {
