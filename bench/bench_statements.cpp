@@ -3,7 +3,7 @@
 // filters in place. Runs on a large generated plant (1,000,000 ledger rows,
 // 500,000 production records, 100,000 colour sub-orders), made once and reused.
 //
-//   bench_statements [--plant FILE] [google benchmark flags]
+//   bench_statements [--plant FILE] [--tenth] [--plans] [--no-cache] [google benchmark flags]
 #include "database/ModDB.h"
 #include "database/tsql/EmbeddedConnection.h"
 #include "production/RunStatements.h"
@@ -57,7 +57,14 @@ public:
     explicit Raw(const QString& file) {
         sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     }
-    ~Raw() { sqlite3_close(db); }
+    // Borrows an open handle, which stays open.
+    explicit Raw(sqlite3* handle) : db(handle), owned(false) {}
+    ~Raw() {
+        if (owned)
+            sqlite3_close(db);
+    }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
     QVector<QStringList> rows(const QString& sql) {
         QVector<QStringList> out;
         sqlite3_stmt* st = nullptr;
@@ -97,6 +104,7 @@ public:
         return true;
     }
     sqlite3* db = nullptr;
+    bool owned = true;
 };
 
 Sample pickSample(Raw& raw) {
@@ -501,12 +509,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString plant = QStringLiteral(PANEL_BENCH_PLANT);
     bool tenth = false;
+    bool plans = false;   // print each statement's SQLite text and query plan instead of timing
+    bool noCache = false; // translate and prepare every run afresh, as for a text never sent before
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--plant" && i + 1 < argc)
             plant = QString::fromLocal8Bit(argv[++i]);
         else if (QByteArray(argv[i]) == "--tenth")
             tenth = true;
+        else if (QByteArray(argv[i]) == "--plans")
+            plans = true;
+        else if (QByteArray(argv[i]) == "--no-cache")
+            noCache = true;
         else
             rest.push_back(argv[i]);
     }
@@ -533,6 +547,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(err.description));
         return 1;
     }
+    if (noCache)
+        conn.setCacheSize(0);
     Raw raw(plant);
     gConn = &conn;
     gRaw = &raw;
@@ -552,6 +568,23 @@ int main(int argc, char** argv) {
         if (!ok || int(result.rows.size()) != handRows)
             std::fprintf(stderr, "%s: the panel's statement gives %d rows (%s), the hand-written one %d\n",
                          qPrintable(c.name), int(result.rows.size()), qPrintable(err.description), handRows);
+    }
+    if (plans) {
+        for (const Case& c : cases) {
+            QStringList texts;
+            if (!conn.translate(c.panel, &texts, &err)) {
+                std::printf("%s: %s\n", qPrintable(c.name), qPrintable(err.description));
+                continue;
+            }
+            for (const QString& t : texts) {
+                std::printf("-- %s\n%s\n", qPrintable(c.name), qPrintable(t));
+                // The connection's own handle: the texts call its helper functions.
+                Raw plan(conn.handle());
+                for (const QStringList& row : plan.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + t))
+                    std::printf("--   %s\n", qPrintable(row.value(3)));
+            }
+        }
+        return 0;
     }
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark((c.name + QStringLiteral("/panel")).toUtf8().constData(), panelCase, c)

@@ -40,6 +40,9 @@ public:
     bool load(sqlite3* db, QString* error);
     // Reloads when the database's schema changed since the last load.
     bool refresh(sqlite3* db, QString* error);
+    // The schema versions (PRAGMA main/temp.schema_version) of the last load; -1 before one.
+    qint64 schemaVersion() const { return m_schemaVersion; }
+    qint64 tempSchemaVersion() const { return m_tempSchemaVersion; }
 
     // The type a declared SQLite column type stands for (SQLite's affinity rules).
     static SqlType typeOfDeclared(const QString& declared);

@@ -22,6 +22,99 @@ void EmbeddedConnection::setBusyTimeout(int milliseconds) {
         sqlite3_busy_timeout(m_db, milliseconds);
 }
 
+void EmbeddedConnection::setCacheSize(int texts) {
+    m_cacheSize = qMax(0, texts);
+    dropCaches();
+}
+
+void EmbeddedConnection::dropCaches() {
+    m_translations.clear();
+    for (sqlite3_stmt* st : std::as_const(m_prepared))
+        sqlite3_finalize(st);
+    m_prepared.clear();
+}
+
+// A prepared statement for the text, from the cache when it was prepared before.
+sqlite3_stmt* EmbeddedConnection::prepared(const QByteArray& sql, int* rc) {
+    if (sqlite3_stmt* st = m_prepared.take(sql)) {
+        *rc = SQLITE_OK;
+        return st;
+    }
+    sqlite3_stmt* st = nullptr;
+    *rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()),
+                             m_cacheSize > 0 ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+    if (*rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+// Resets a statement after use (so that it holds no lock) and keeps it for the next run of its text.
+void EmbeddedConnection::release(sqlite3_stmt* st, const QByteArray& sql) {
+    if (m_cacheSize == 0 || m_prepared.contains(sql)) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (m_prepared.size() >= m_cacheSize * 2) {
+        for (sqlite3_stmt* old : std::as_const(m_prepared))
+            sqlite3_finalize(old);
+        m_prepared.clear();
+    }
+    m_prepared.insert(sql, st);
+}
+
+// Reloads the column catalogue when the schema changed (another program may add a table), which also
+// makes the cached translations stale.
+bool EmbeddedConnection::refreshCatalogue(DbError* err) {
+    auto version = [this](sqlite3_stmt** st, const char* sql) -> qint64 {
+        if (!*st && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) != SQLITE_OK)
+            return -2;
+        const qint64 v = sqlite3_step(*st) == SQLITE_ROW ? sqlite3_column_int64(*st, 0) : -2;
+        sqlite3_reset(*st);
+        return v;
+    };
+    const qint64 main = version(&m_mainVersion, "PRAGMA main.schema_version");
+    const qint64 temp = version(&m_tempVersion, "PRAGMA temp.schema_version");
+    if (main >= 0 && main == m_catalogue.schemaVersion() && temp == m_catalogue.tempSchemaVersion())
+        return true;
+    m_translations.clear();
+    QString message;
+    if (!m_catalogue.load(m_db, &message)) {
+        if (err)
+            *err = {tsql::kSqliteBase + SQLITE_ERROR, message};
+        return false;
+    }
+    return true;
+}
+
+// The translation of a text, from the cache when the text ran before on this catalogue.
+const EmbeddedConnection::Translation* EmbeddedConnection::translation(const QString& tsql, DbError* err) {
+    if (!refreshCatalogue(err))
+        return nullptr;
+    auto it = m_translations.constFind(tsql);
+    if (it != m_translations.constEnd())
+        return &it.value();
+    Translation t;
+    tsql::TsqlError terr;
+    if (!tsql::Translator(m_catalogue).translate(tsql, &t.statements, &terr)) {
+        if (err)
+            *err = {terr.number, terr.message};
+        return nullptr;
+    }
+    for (const tsql::TranslatedStatement& st : t.statements)
+        t.utf8.push_back(st.sql.toUtf8());
+    if (m_cacheSize == 0) {
+        m_uncached = std::move(t);
+        return &m_uncached;
+    }
+    if (m_translations.size() >= m_cacheSize)
+        m_translations.clear(); // the panel's texts with their values change slowly: start afresh
+    return &m_translations.insert(tsql, std::move(t)).value();
+}
+
 bool EmbeddedConnection::notOpen(DbError* err) const {
     if (m_db)
         return false;
@@ -85,6 +178,10 @@ bool EmbeddedConnection::open(const QString&, DbError* err) {
 void EmbeddedConnection::close() {
     if (!m_db)
         return;
+    dropCaches();
+    sqlite3_finalize(m_mainVersion);
+    sqlite3_finalize(m_tempVersion);
+    m_mainVersion = m_tempVersion = nullptr;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_catalogue.clear();
@@ -136,33 +233,29 @@ bool EmbeddedConnection::guardAllows(const tsql::ObjectGuard& guard, bool* allow
          (temp ? QStringLiteral("temp.sqlite_schema") : QStringLiteral("main.sqlite_schema")) +
          QStringLiteral(" WHERE type IN (") + types + QStringLiteral(") AND name = ?1 COLLATE NOCASE"))
             .toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqliteError(SQLITE_ERROR, err);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* st = prepared(sql, &rc);
+    if (!st) {
+        sqliteError(rc, err);
         return false;
     }
     const QByteArray n = name.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
+    rc = sqlite3_step(st);
     const bool exists = rc == SQLITE_ROW;
-    sqlite3_finalize(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         sqliteError(rc, err);
+        release(st, sql);
         return false;
     }
+    release(st, sql);
     *allows = guard.runWhenMissing ? !exists : exists;
     return true;
 }
 
 bool EmbeddedConnection::translate(const QString& tsql, QStringList* sqlite, DbError* err) {
-    if (notOpen(err))
+    if (notOpen(err) || !refreshCatalogue(err))
         return false;
-    QString message;
-    if (!m_catalogue.refresh(m_db, &message)) {
-        if (err)
-            *err = {tsql::kSqliteBase + SQLITE_ERROR, message};
-        return false;
-    }
     return translate(tsql, m_catalogue, sqlite, err);
 }
 
@@ -184,32 +277,23 @@ bool EmbeddedConnection::translate(const QString& tsql, const tsql::Catalogue& c
 bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err) {
     if (notOpen(err))
         return false;
-    QString message;
-    if (!m_catalogue.refresh(m_db, &message)) {
-        if (err)
-            *err = {tsql::kSqliteBase + SQLITE_ERROR, message};
+    const Translation* translated = translation(sql, err);
+    if (!translated)
         return false;
-    }
-    std::vector<tsql::TranslatedStatement> statements;
-    tsql::TsqlError terr;
-    if (!tsql::Translator(m_catalogue).translate(sql, &statements, &terr)) {
-        if (err)
-            *err = {terr.number, terr.message};
-        return false;
-    }
+    // A copy: a statement that changes the schema would drop the cached translation mid-way.
+    const Translation statements = *translated;
     bool captured = false;
-    for (const tsql::TranslatedStatement& t : statements) {
+    for (size_t i = 0; i < statements.statements.size(); ++i) {
+        const tsql::TranslatedStatement& t = statements.statements[i];
         bool allowed = true;
         if (!guardAllows(t.guard, &allowed, err))
             return false;
         if (!allowed)
             continue;
-        const QByteArray text = t.sql.toUtf8();
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr);
-        if (rc != SQLITE_OK) {
+        int rc = SQLITE_OK;
+        sqlite3_stmt* st = prepared(statements.utf8[i], &rc);
+        if (!st) {
             sqliteError(rc, err);
-            sqlite3_finalize(st);
             return false;
         }
         // One GETDATE per statement, like the server.
@@ -260,14 +344,14 @@ bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err)
             } else {
                 sqliteError(rc, err);
             }
-            sqlite3_finalize(st);
+            release(st, statements.utf8[i]);
             if (out) {
                 out->columns.clear();
                 out->rows.clear();
             }
             return false;
         }
-        sqlite3_finalize(st);
+        release(st, statements.utf8[i]);
     }
     return true;
 }

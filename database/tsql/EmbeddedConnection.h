@@ -12,11 +12,15 @@
 #include "database/tsql/Functions.h"
 #include "database/tsql/Translator.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -31,6 +35,9 @@ public:
     void setClock(std::function<QDateTime()> clock);
     // How long a statement waits for another writer before failing (default 10 s).
     void setBusyTimeout(int milliseconds);
+    // How many statement texts keep their translation and prepared SQLite statements (default 64;
+    // 0 translates and prepares every text afresh). The panel repeats its texts at every refresh.
+    void setCacheSize(int texts);
 
     // Opens the file; the connection text is not used. The file must exist: trial databases are
     // created explicitly, so a mistyped path fails instead of creating an empty database.
@@ -58,6 +65,15 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    struct Translation {
+        std::vector<tsql::TranslatedStatement> statements;
+        std::vector<QByteArray> utf8; // the SQLite texts, as prepared
+    };
+    bool refreshCatalogue(DbError* err);
+    const Translation* translation(const QString& tsql, DbError* err);
+    sqlite3_stmt* prepared(const QByteArray& sql, int* rc);
+    void release(sqlite3_stmt* st, const QByteArray& sql);
+    void dropCaches();
     bool run(const QString& sql, QueryResult* out, DbError* err);
     bool runPlain(const char* sql, DbError* err);
     bool guardAllows(const tsql::ObjectGuard& guard, bool* allows, DbError* err);
@@ -69,6 +85,12 @@ private:
     int m_busyTimeoutMs = 10000;
     tsql::Catalogue m_catalogue;
     tsql::FunctionContext m_functions;
+    int m_cacheSize = 64;
+    QHash<QString, Translation> m_translations;  // valid for the catalogue they were made with
+    Translation m_uncached;                      // the last translation when nothing is cached
+    QHash<QByteArray, sqlite3_stmt*> m_prepared; // reset, ready to run again
+    sqlite3_stmt* m_mainVersion = nullptr;       // PRAGMA main.schema_version
+    sqlite3_stmt* m_tempVersion = nullptr;       // PRAGMA temp.schema_version
 };
 
 } // namespace db

@@ -239,9 +239,21 @@ private:
 
     // Constant predicates into grouped derived tables
     void pushDown(Select& s, Scope& scope);
+    // The item of derived table d named column (lower case) when a condition on it may be added inside
+    // d: a stored column that is a GROUP BY key (or any stored column when d neither groups nor
+    // aggregates). target is that column, inner d's scope.
+    bool filterableItem(Select& d, const QString& column, const Expr** item, Resolved* target, Scope* inner);
+    // Restricts grouped derived tables to the key values the rest of the query can join (semi-join).
+    void semiJoin(Select& s, Scope& scope);
 
     const Catalogue& m_cat;
     QHash<const Select*, std::vector<OutColumn>> m_described;
+    // Conditions "item IN (sub-select)" that semiJoin adds to a derived table's WHERE.
+    struct KeyFilter {
+        std::shared_ptr<const Expr> item;
+        QString values;
+    };
+    QHash<const Select*, std::vector<KeyFilter>> m_keyFilters;
     bool m_pushDownOn = true;
     int m_depth = 0;
 };
@@ -514,50 +526,11 @@ void Emitter::pushDown(Select& s, Scope& scope) {
         Select& d = *src.ref->derived;
         if (d.top || d.distinct)
             continue;
-        const bool grouped = !d.groupBy.empty();
-        if (!grouped) {
-            bool agg = d.having != nullptr;
-            for (const SelectItem& it : d.items)
-                agg = agg || hasAggregate(it.expr.get());
-            if (agg)
-                continue;
-        }
         const Expr* item = nullptr;
-        for (const SelectItem& it : d.items) {
-            const QString name =
-                it.hasAlias ? it.alias : (it.expr->kind == ExprKind::Column ? it.expr->text : QString());
-            if (name.toLower() == f.column) {
-                item = it.expr.get();
-                break;
-            }
-        }
-        if (!item || item->kind != ExprKind::Column)
-            continue;
-        Scope inner = buildScope(d.from);
         Resolved target;
-        try {
-            target = resolve(*item, inner);
-        } catch (const TranslateFailure&) {
+        Scope inner;
+        if (!filterableItem(d, f.column, &item, &target, &inner))
             continue;
-        }
-        if (!target.base ||
-            (target.type == SqlType::Text && target.collation != kBinary && target.collation != kNocase))
-            continue;
-        if (grouped) {
-            bool isKey = false;
-            for (const auto& g : d.groupBy) {
-                if (g->kind != ExprKind::Column)
-                    continue;
-                try {
-                    const Resolved k = resolve(*g, inner);
-                    isKey = isKey || (k.source == target.source &&
-                                      k.column.compare(target.column, Qt::CaseInsensitive) == 0);
-                } catch (const TranslateFailure&) {
-                }
-            }
-            if (!isKey)
-                continue;
-        }
         // Skip when the derived table already holds this very condition.
         std::vector<Expr*> existing;
         conjuncts(d.where.get(), &existing);
@@ -595,6 +568,357 @@ void Emitter::pushDown(Select& s, Scope& scope) {
             d.where = std::move(both);
         } else {
             d.where = std::move(eq);
+        }
+    }
+}
+
+bool Emitter::filterableItem(Select& d, const QString& column, const Expr** item, Resolved* target,
+                             Scope* inner) {
+    if (d.top || d.distinct)
+        return false;
+    const bool grouped = !d.groupBy.empty();
+    if (!grouped) {
+        bool agg = d.having != nullptr;
+        for (const SelectItem& it : d.items)
+            agg = agg || hasAggregate(it.expr.get());
+        if (agg)
+            return false;
+    }
+    *item = nullptr;
+    for (const SelectItem& it : d.items) {
+        const QString name =
+            it.hasAlias ? it.alias : (it.expr->kind == ExprKind::Column ? it.expr->text : QString());
+        if (name.toLower() == column) {
+            *item = it.expr.get();
+            break;
+        }
+    }
+    if (!*item || (*item)->kind != ExprKind::Column)
+        return false;
+    *inner = buildScope(d.from);
+    try {
+        *target = resolve(**item, *inner);
+    } catch (const TranslateFailure&) {
+        return false;
+    }
+    if (!target->base ||
+        (target->type == SqlType::Text && target->collation != kBinary && target->collation != kNocase))
+        return false;
+    if (!grouped)
+        return true;
+    for (const auto& g : d.groupBy) {
+        if (g->kind != ExprKind::Column)
+            continue;
+        try {
+            const Resolved k = resolve(*g, *inner);
+            if (k.source == target->source && k.column.compare(target->column, Qt::CaseInsensitive) == 0)
+                return true;
+        } catch (const TranslateFailure&) {
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The sources an expression reads; false when a name does not resolve (the statement fails later) or
+// the expression holds an aggregate.
+bool sourcesOf(const Expr* e, const std::function<bool(const Expr&, int*)>& resolveSource,
+               std::vector<int>* out) {
+    if (!e)
+        return true;
+    if (e->kind == ExprKind::Star)
+        return false;
+    if (e->kind == ExprKind::Column) {
+        int src = -1;
+        if (!resolveSource(*e, &src))
+            return false;
+        if (std::find(out->begin(), out->end(), src) == out->end())
+            out->push_back(src);
+        return true;
+    }
+    if (hasAggregate(e))
+        return false;
+    for (const auto& a : e->args)
+        if (!sourcesOf(a.get(), resolveSource, out))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A grouped derived table D joined by D.k = X.c, where k is a group key, keeps only the groups whose key
+// the rest of the query can meet: "k IN (SELECT X.c FROM <tables> WHERE <conditions>)". The tables are
+// stored tables whose rows are in every result row (never null-extended), the conditions the WHERE and
+// inner-join conditions on them alone; so every result row's X.c is among the values, and a group that
+// is dropped could not have joined. Dropping whole groups keeps the remaining sums and counts intact.
+void Emitter::semiJoin(Select& s, Scope& scope) {
+    const int n = int(scope.sources.size());
+    if (n < 2)
+        return;
+    // Sources that no outer join can null-extend, and the joins whose conditions hold for every row.
+    std::vector<bool> kept(size_t(n), false);
+    std::vector<Expr*> holds;
+    conjuncts(s.where.get(), &holds);
+    std::function<void(TableRef*)> descend = [&](TableRef* r) {
+        if (!r->isJoin) {
+            for (int i = 0; i < n; ++i)
+                if (scope.sources[size_t(i)].ref == r)
+                    kept[size_t(i)] = true;
+            return;
+        }
+        if (r->join == JoinType::Inner || r->join == JoinType::Cross) {
+            conjuncts(r->on.get(), &holds);
+            descend(r->left.get());
+            descend(r->right.get());
+        } else if (r->join == JoinType::Left) {
+            descend(r->left.get());
+        } else if (r->join == JoinType::Right) {
+            descend(r->right.get());
+        }
+    };
+    for (auto& r : s.from)
+        descend(r.get());
+
+    auto resolveIn = [this](const Scope& sc) {
+        return [this, &sc](const Expr& e, int* src) {
+            try {
+                *src = resolve(e, sc).source;
+            } catch (const TranslateFailure&) {
+                return false;
+            }
+            return true;
+        };
+    };
+    const auto resolveSource = resolveIn(scope);
+    struct Condition {
+        Expr* expr;
+        std::vector<int> sources;
+    };
+    // A condition is copied only when it cannot fail: comparisons of columns and literals of one kind
+    // (text with text, numbers with numbers), so that no conversion runs on rows the statement itself
+    // might never have compared.
+    enum Kind { Fails, Text, Number, Any };
+    std::function<Kind(const Expr*)> value = [&](const Expr* e) -> Kind {
+        switch (e->kind) {
+        case ExprKind::Null:
+            return Any;
+        case ExprKind::String:
+            return Text;
+        case ExprKind::Number:
+            return isIntegerLiteral(e->text) && !fitsInt64(e->text) ? Fails : Number;
+        case ExprKind::Column: {
+            try {
+                const Resolved r = resolve(*e, scope);
+                if (r.type == SqlType::Text)
+                    return Text;
+                return isNumeric(r.type) ? Number : Fails;
+            } catch (const TranslateFailure&) {
+                return Fails;
+            }
+        }
+        default:
+            return Fails;
+        }
+    };
+    auto same = [](Kind a, Kind b) { return a != Fails && b != Fails && (a == b || a == Any || b == Any); };
+    std::function<bool(const Expr*)> safe = [&](const Expr* e) {
+        static const QStringList comparisons = {QStringLiteral("="),  QStringLiteral("<>"),
+                                                QStringLiteral("<"),  QStringLiteral(">"),
+                                                QStringLiteral("<="), QStringLiteral(">=")};
+        switch (e->kind) {
+        case ExprKind::Binary:
+            if (e->text == QLatin1String("AND") || e->text == QLatin1String("OR"))
+                return safe(e->args[0].get()) && safe(e->args[1].get());
+            return comparisons.contains(e->text) && same(value(e->args[0].get()), value(e->args[1].get()));
+        case ExprKind::Unary:
+            return e->text == QLatin1String("NOT") && safe(e->args[0].get());
+        case ExprKind::IsNull:
+            return value(e->args[0].get()) != Fails;
+        case ExprKind::Like:
+            return value(e->args[0].get()) == Text && value(e->args[1].get()) == Text;
+        case ExprKind::In:
+        case ExprKind::Between: {
+            const Kind k = value(e->args[0].get());
+            return std::all_of(e->args.begin() + 1, e->args.end(),
+                               [&](const ExprPtr& a) { return same(k, value(a.get())); });
+        }
+        default:
+            return false;
+        }
+    };
+    std::vector<Condition> conditions;
+    for (Expr* c : holds) {
+        Condition cd{c, {}};
+        if (safe(c) && sourcesOf(c, resolveSource, &cd.sources) && !cd.sources.empty())
+            conditions.push_back(cd);
+    }
+    auto columnOf = [&](const Expr* e, Resolved* r) {
+        if (e->kind != ExprKind::Column)
+            return false;
+        try {
+            *r = resolve(*e, scope);
+        } catch (const TranslateFailure&) {
+            return false;
+        }
+        return r->type != SqlType::Unknown &&
+               (r->type != SqlType::Text || r->collation == kBinary || r->collation == kNocase);
+    };
+    auto storedKept = [&](int i) { return kept[size_t(i)] && scope.sources[size_t(i)].base != nullptr; };
+
+    // Equalities D.k = X.c: in a WHERE or inner join (every row meets them), or in an outer join's
+    // condition with D on its null-supplying side (every row that holds D's values met it).
+    struct Candidate {
+        Expr* eq;
+        std::vector<int> dSide; // sources where D may lie
+    };
+    std::vector<Candidate> candidates;
+    for (Expr* c : holds)
+        candidates.push_back({c, {}});
+    std::function<void(TableRef*)> outer = [&](TableRef* r) {
+        if (!r->isJoin)
+            return;
+        if (r->join == JoinType::Left || r->join == JoinType::Right) {
+            std::vector<int> side;
+            sourceIndexes(r->join == JoinType::Left ? r->right.get() : r->left.get(), scope, &side);
+            std::vector<Expr*> on;
+            conjuncts(r->on.get(), &on);
+            for (Expr* c : on)
+                candidates.push_back({c, side});
+        }
+        outer(r->left.get());
+        outer(r->right.get());
+    };
+    for (auto& r : s.from)
+        outer(r.get());
+
+    for (const Candidate& cand : candidates) {
+        Expr* c = cand.eq;
+        if (c->kind != ExprKind::Binary || c->text != QLatin1String("="))
+            continue;
+        Resolved a, b;
+        if (!columnOf(c->args[0].get(), &a) || !columnOf(c->args[1].get(), &b) || a.source == b.source)
+            continue;
+        if ((a.type == SqlType::Text) != (b.type == SqlType::Text))
+            continue;
+        for (int turn = 0; turn < 2; ++turn) {
+            const Resolved& dk = turn == 0 ? a : b;
+            const Resolved& xc = turn == 0 ? b : a;
+            Source& dSrc = scope.sources[size_t(dk.source)];
+            if (!dSrc.ref || !dSrc.ref->derived || !storedKept(xc.source))
+                continue;
+            if (!cand.dSide.empty() &&
+                std::find(cand.dSide.begin(), cand.dSide.end(), dk.source) == cand.dSide.end())
+                continue;
+            Select& d = *dSrc.ref->derived;
+            const Expr* item = nullptr;
+            Resolved target;
+            Scope inner;
+            if (!filterableItem(d, dk.column.toLower(), &item, &target, &inner))
+                continue;
+            // Nothing to gain when the key is already fixed by a constant, or already filtered.
+            std::vector<Expr*> existing;
+            conjuncts(d.where.get(), &existing);
+            bool fixed = false;
+            for (Expr* e : existing) {
+                if (e->kind != ExprKind::Binary || e->text != QLatin1String("="))
+                    continue;
+                for (int side = 0; side < 2 && !fixed; ++side) {
+                    const Expr* col = e->args[size_t(side)].get();
+                    const Expr* lit = e->args[size_t(1 - side)].get();
+                    if (col->kind != ExprKind::Column ||
+                        (lit->kind != ExprKind::String && lit->kind != ExprKind::Number))
+                        continue;
+                    try {
+                        const Resolved k = resolve(*col, inner);
+                        fixed = k.source == target.source &&
+                                k.column.compare(target.column, Qt::CaseInsensitive) == 0;
+                    } catch (const TranslateFailure&) {
+                    }
+                }
+            }
+            if (auto it = m_keyFilters.constFind(&d); it != m_keyFilters.constEnd())
+                for (const KeyFilter& kf : *it)
+                    fixed = fixed || kf.item->text.compare(item->text, Qt::CaseInsensitive) == 0;
+            if (fixed)
+                continue;
+            // The tables: X and the kept stored tables linked to it by column equalities, without those
+            // that only hang on by one link and filter nothing (they would not narrow the values).
+            std::vector<int> tables = {xc.source};
+            auto inTables = [&](int i) { return std::find(tables.begin(), tables.end(), i) != tables.end(); };
+            auto links = [&](const Condition& cd) {
+                return cd.expr->kind == ExprKind::Binary && cd.expr->text == QLatin1String("=") &&
+                       cd.expr->args[0]->kind == ExprKind::Column &&
+                       cd.expr->args[1]->kind == ExprKind::Column && cd.sources.size() == 2;
+            };
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const Condition& cd : conditions) {
+                    if (!links(cd))
+                        continue;
+                    const int p = cd.sources[0], q = cd.sources[1];
+                    for (int other : {p, q}) {
+                        const int from = other == p ? q : p;
+                        if (inTables(from) && !inTables(other) && storedKept(other) && other != dk.source) {
+                            tables.push_back(other);
+                            grew = true;
+                        }
+                    }
+                }
+            }
+            auto covered = [&](const Condition& cd) {
+                return std::all_of(cd.sources.begin(), cd.sources.end(), inTables);
+            };
+            for (bool pruned = true; pruned;) {
+                pruned = false;
+                for (size_t t = 1; t < tables.size(); ++t) {
+                    int degree = 0;
+                    bool filters = false;
+                    for (const Condition& cd : conditions) {
+                        if (!covered(cd) ||
+                            std::find(cd.sources.begin(), cd.sources.end(), tables[t]) == cd.sources.end())
+                            continue;
+                        if (cd.sources.size() == 1 || !links(cd))
+                            filters = true;
+                        else
+                            ++degree;
+                    }
+                    if (!filters && degree <= 1) {
+                        tables.erase(tables.begin() + std::ptrdiff_t(t));
+                        pruned = true;
+                        break;
+                    }
+                }
+            }
+            Scope sub;
+            for (int t : tables)
+                sub.sources.push_back(scope.sources[size_t(t)]);
+            QStringList where;
+            QStringList from;
+            try {
+                for (const Condition& cd : conditions)
+                    if (covered(cd))
+                        where << cond(*cd.expr, sub, QStringLiteral("WHERE")).sql;
+                if (where.isEmpty())
+                    continue; // all of X's values: no narrowing
+                for (const Source& src : sub.sources)
+                    from << quoteName(src.base->name) + QStringLiteral(" AS ") + quoteName(src.name);
+                Expr xcol;
+                xcol.kind = ExprKind::Column;
+                xcol.qualifier = scope.sources[size_t(xc.source)].name;
+                xcol.text = xc.column;
+                QString value = expr(xcol, sub).sql;
+                // NOCASE equality follows from both BINARY and NOCASE equalities, so no key that could
+                // join is left out; on a NOCASE key it keeps the key's index usable.
+                if (xc.type == SqlType::Text)
+                    value = QLatin1Char('(') + value + QStringLiteral(") COLLATE NOCASE");
+                m_keyFilters[&d].push_back(
+                    {item->clone(), QStringLiteral("SELECT ") + value + QStringLiteral(" FROM ") +
+                                        from.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                                        where.join(QStringLiteral(" AND "))});
+            } catch (const TranslateFailure&) {
+                continue; // the statement reports it when emitted
+            }
         }
     }
 }
@@ -640,8 +964,10 @@ QString Emitter::select(Select& s, bool topLevel) {
     if (++m_depth > 64)
         fail(191, QStringLiteral("Some part of your SQL statement is nested too deeply."));
     Scope scope = buildScope(s.from);
-    if (m_pushDownOn)
+    if (m_pushDownOn) {
         pushDown(s, scope);
+        semiJoin(s, scope);
+    }
     QStringList items;
     for (const SelectItem& item : s.items) {
         if (item.expr->kind == ExprKind::Star) {
@@ -682,8 +1008,15 @@ QString Emitter::select(Select& s, bool topLevel) {
             from << tableRef(*r, scope);
         sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     }
+    QStringList where;
     if (s.where)
-        sql += QStringLiteral(" WHERE ") + cond(*s.where, scope, QStringLiteral("WHERE")).sql;
+        where << cond(*s.where, scope, QStringLiteral("WHERE")).sql;
+    if (auto it = m_keyFilters.constFind(&s); it != m_keyFilters.constEnd())
+        for (const KeyFilter& kf : *it)
+            where << QLatin1Char('(') + expr(*kf.item, scope).sql + QStringLiteral(" IN (") + kf.values +
+                         QStringLiteral("))");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!s.groupBy.empty()) {
         QStringList g;
         for (const auto& e : s.groupBy)

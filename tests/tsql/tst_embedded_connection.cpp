@@ -22,6 +22,10 @@ private slots:
     void sqliteFailuresKeepTheirMessage();
     void closedConnection();
     void schemaChangesAreSeen();
+    void repeatedTextsRunAfresh_data();
+    void repeatedTextsRunAfresh();
+    void cachedTranslationFollowsColumnTypes_data();
+    void cachedTranslationFollowsColumnTypes();
 };
 
 void EmbeddedConnectionTest::openRefusesMissingOrForeignFiles_data() {
@@ -193,6 +197,69 @@ void EmbeddedConnectionTest::schemaChangesAreSeen() {
              QVariant(QStringLiteral("<error 208>")));
     QVERIFY(fx.exec("CREATE TABLE NEWTABLE (k TEXT); INSERT INTO NEWTABLE VALUES ('a');"));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM NEWTABLE")), QVariant(qlonglong(1)));
+}
+
+void EmbeddedConnectionTest::repeatedTextsRunAfresh_data() {
+    QTest::addColumn<int>("cacheSize"); // 0: every text translated and prepared afresh
+    QTest::newRow("cached") << 64;
+    QTest::newRow("a cache of one text") << 1;
+    QTest::newRow("not cached") << 0;
+}
+
+void EmbeddedConnectionTest::repeatedTextsRunAfresh() {
+    QFETCH(int, cacheSize);
+    Fixture fx;
+    QVERIFY(fx.ok());
+    fx.conn->setCacheSize(cacheSize);
+    int tick = 0;
+    fx.conn->setClock([&tick] { return QDateTime(QDate(2026, 12, 1), QTime(9, 0, tick++)); });
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM T");
+    const QString now = QStringLiteral("SELECT CONVERT(varchar, GETDATE(), 108)");
+    const QString inverse = QStringLiteral("SELECT 1 / i FROM T");
+    db::DbError err;
+    QCOMPARE(fx.scalar(count), QVariant(qlonglong(1)));
+    QVERIFY(fx.conn->execute(QStringLiteral("INSERT INTO T (i) VALUES (0)"), &err));
+    QCOMPARE(fx.scalar(count), QVariant(qlonglong(2))); // the same text sees the new row
+    // The clock is read again at every run, once per run.
+    QCOMPARE(fx.scalar(now), QVariant(QStringLiteral("09:00:00")));
+    QCOMPARE(fx.scalar(now), QVariant(QStringLiteral("09:00:01")));
+    // A run that fails leaves the text usable.
+    db::QueryResult r;
+    QVERIFY(!fx.conn->query(inverse, &r, &err));
+    QCOMPARE(err.number, 8134);
+    QVERIFY(fx.conn->execute(QStringLiteral("UPDATE T SET i = 2 WHERE i = 0"), &err));
+    QVERIFY(fx.conn->execute(QStringLiteral("DELETE FROM T WHERE i IS NULL"), &err));
+    QCOMPARE(fx.scalar(inverse), QVariant(qlonglong(0)));
+    // No statement is left running between calls: nothing holds a read snapshot open.
+    for (sqlite3_stmt* st = sqlite3_next_stmt(fx.conn->handle(), nullptr); st;
+         st = sqlite3_next_stmt(fx.conn->handle(), st))
+        QVERIFY2(!sqlite3_stmt_busy(st), sqlite3_sql(st));
+    QVERIFY(sqlite3_get_autocommit(fx.conn->handle()));
+    // Another writer is not kept waiting by what this connection keeps.
+    db::EmbeddedConnection other(fx.path);
+    other.setBusyTimeout(50);
+    QVERIFY(other.open(QString(), &err));
+    QVERIFY2(other.execute(QStringLiteral("UPDATE T SET i = 3"), &err), qPrintable(err.description));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT MAX(i) FROM T")), QVariant(qlonglong(3)));
+}
+
+void EmbeddedConnectionTest::cachedTranslationFollowsColumnTypes_data() {
+    QTest::addColumn<int>("cacheSize");
+    QTest::newRow("cached") << 64;
+    QTest::newRow("not cached") << 0;
+}
+
+void EmbeddedConnectionTest::cachedTranslationFollowsColumnTypes() {
+    QFETCH(int, cacheSize);
+    Fixture fx("CREATE TABLE X (c INTEGER); INSERT INTO X VALUES (NULL);");
+    QVERIFY(fx.ok());
+    fx.conn->setCacheSize(cacheSize);
+    // ISNULL takes its first argument's type, which the translation reads from the schema.
+    const QString text = QStringLiteral("SELECT ISNULL(c, '') FROM X");
+    QCOMPARE(fx.scalar(text), QVariant(qlonglong(0)));
+    // Another program changes the column's type: the same text must follow it.
+    QVERIFY(fx.exec("DROP TABLE X; CREATE TABLE X (c TEXT); INSERT INTO X VALUES (NULL);"));
+    QCOMPARE(fx.scalar(text), QVariant(QString()));
 }
 
 QTEST_GUILESS_MAIN(EmbeddedConnectionTest)

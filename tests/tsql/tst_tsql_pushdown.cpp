@@ -51,6 +51,20 @@ INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, customer_code, reg_date, JEGO_SU) VAL
   ('P1', NULL, '2026-11-03', 8), ('P1', 'C1', '2026-12-05', 9), ('P2', 'C1', '2026-11-01', 10),
   ('P3', 'C1', '2026-11-01', 11);
 INSERT INTO T (b) VALUES ('w1001'), ('W1002');
+INSERT INTO B_JAKUPJISI_MASTER (prod_no, seq, equipment_code, customer_code, product_code, jisi_date, employee_Su,
+  employee_No, order_qty, END_YN) VALUES ('N1', 'W1', 'E1', 'C1', 'PA', '2026-11-30', 2, 'K1', 100, '2'),
+  ('N2', 'w2', 'e1', 'c1', 'PA', '2026-11-30', 1, NULL, 50, '1'), ('N3', 'W3', 'E1', 'C1', 'PB', '2026-11-01', 1,
+  'K1', 10, '3'), ('N4', 'W4', 'E1', 'C1', 'PA', '2026-12-01', 1, NULL, 10, '1');
+INSERT INTO B_JAKUPJISI_MASTER_SUB VALUES ('W3', 'W3001', 'red', 10, 0);
+INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq_sub, Seq_Sub, Qty, Bad_Qty) VALUES ('W3', 'o6', 'W3001', 5, 1),
+  (NULL, 'o7', NULL, 2, NULL), ('W9', 'o8', 'W9001', 4, 0);
+INSERT INTO B_PRODUCT_MASTER (product_code, car_code) VALUES ('PA', 'CAR1'), ('PB', NULL);
+INSERT INTO B_EQUIPMENT VALUES ('E1', 'Knit 1');
+INSERT INTO B_CUSTOMER VALUES ('C1', 'Customer 1');
+INSERT INTO B_EMPLOYEE VALUES ('K1', 'Kim');
+INSERT INTO B_BOM VALUES ('B1', NULL, 'PA', 1), ('B1a', 'B1', 'P1', 0.5), ('B1b', 'b1', 'p3', 0.2),
+  ('B1c', 'B1', 'p1', 0.5), ('B1d', 'B1', 'P9', 1), ('B1e', 'B1', NULL, 1), ('B2', NULL, 'PB', 1),
+  ('B2a', 'B2', 'P2', 1);
 COMMIT;
 )SQL";
 
@@ -68,6 +82,10 @@ private slots:
     void ledgerLookupUsesIndex();
     void nothingPushedWhereInvalid_data();
     void nothingPushedWhereInvalid();
+    void keyFilterSameResults_data();
+    void keyFilterSameResults();
+    void keyFilterUsesIndex_data();
+    void keyFilterUsesIndex();
 
 private:
     QString translated(const QString& tsql, bool pushDown);
@@ -222,6 +240,116 @@ void TsqlPushdown::nothingPushedWhereInvalid() {
     const QString literal = translated(tsql, false);
     QVERIFY2(!literal.startsWith(QLatin1String("error")), qPrintable(literal));
     QCOMPARE(translated(tsql, true), literal);
+}
+
+void TsqlPushdown::keyFilterSameResults_data() {
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<int>("rows");      // rows of the result, so that an empty result cannot pass unnoticed
+    QTest::addColumn<bool>("filtered"); // whether the translation restricts a derived table
+
+    QTest::newRow("work-order list") << workOrderList() << 2 << true;
+    QTest::newRow("materials") << materials(QStringLiteral("C1"), QStringLiteral("PA")) << 2 << true;
+    QTest::newRow("materials, other case")
+        << materials(QStringLiteral("c1"), QStringLiteral("pa")) << 2 << true;
+    QTest::newRow("materials, one material")
+        << materials(QStringLiteral("C1"), QStringLiteral("PB")) << 1 << true;
+    QTest::newRow("materials, customer without stock")
+        << materials(QStringLiteral("C9"), QStringLiteral("PA")) << 2 << true;
+    QTest::newRow("materials, no bill") << materials(QStringLiteral("C1"), QStringLiteral("PZ")) << 0 << true;
+    // Sub-orders of one colour name: duplicate order keys, a case-different key ('w2' rows against 'W2').
+    QTest::newRow("duplicate keys")
+        << QStringLiteral(
+               "SELECT J.seq_sub, D.q FROM B_JAKUPJISI_MASTER_SUB J JOIN (SELECT Seq, SUM(Qty) AS q FROM "
+               "P_SANGSAN_MASTER GROUP BY Seq) D ON D.Seq = J.seq WHERE J.Jisi_Qty = 10")
+        << 3 << true;
+    // Production records without a sub-order key, and a sub-order without records.
+    QTest::newRow("NULL keys")
+        << QStringLiteral(
+               "SELECT J.seq_sub, D.q FROM B_JAKUPJISI_MASTER_SUB J LEFT JOIN (SELECT Seq_Sub, SUM(Qty) AS q "
+               "FROM "
+               "P_SANGSAN_MASTER GROUP BY Seq_Sub) D ON D.Seq_Sub = J.seq_sub WHERE J.color_name <> 'green'")
+        << 3 << true;
+    // A case-sensitive group key joined through a case-insensitive column: 'w1001' meets 'W1001'.
+    QTest::newRow("binary key") << QStringLiteral("SELECT J.seq_sub, D.n FROM B_JAKUPJISI_MASTER_SUB J JOIN "
+                                                  "(SELECT b, COUNT(*) AS n FROM T GROUP BY "
+                                                  "b) D ON D.b = J.seq_sub WHERE J.Jisi_Qty = 10")
+                                << 2 << true;
+    QTest::newRow("right join")
+        << QStringLiteral("SELECT J.seq_sub, D.q FROM (SELECT Seq, SUM(Qty) AS q FROM P_SANGSAN_MASTER GROUP "
+                          "BY Seq) D RIGHT "
+                          "JOIN B_JAKUPJISI_MASTER_SUB J ON D.Seq = J.seq WHERE J.color_name = 'red'")
+        << 2 << true;
+    QTest::newRow("empty joined table")
+        << QStringLiteral(
+               "SELECT E.employee_no, D.q FROM B_EMPLOYEE E JOIN (SELECT employee_No, SUM(Qty) AS q FROM "
+               "P_SANGSAN_MASTER GROUP BY employee_No) D ON D.employee_No = E.employee_no WHERE "
+               "E.employee_Name "
+               "<> 'x'")
+        << 0 << true;
+    QTest::newRow("empty grouped table")
+        << QStringLiteral(
+               "SELECT J.seq_sub, D.s FROM B_JAKUPJISI_MASTER_SUB J LEFT JOIN (SELECT operation_no_sub, "
+               "SUM(ipgo_su) AS s FROM P_PRODUCT_IPGO GROUP BY operation_no_sub) D ON D.operation_no_sub = "
+               "J.seq_sub WHERE J.Jisi_Qty > 5")
+        << 3 << true;
+    // The order's rows are null-extended when it has no record: filtering the totals by the orders
+    // would turn a dropped row into a kept one, so nothing is added.
+    QTest::newRow("order on the null-supplying side")
+        << QStringLiteral(
+               "SELECT M.seq, J.seq_sub FROM B_JAKUPJISI_MASTER M LEFT JOIN (B_JAKUPJISI_MASTER_SUB J JOIN "
+               "(SELECT Seq, "
+               "SUM(Qty) AS q FROM P_SANGSAN_MASTER GROUP BY Seq) D ON D.Seq = J.seq) ON J.seq = M.seq WHERE "
+               "J.color_name IS NULL")
+        << 1 << false;
+    // Without a condition every key can join: nothing to narrow.
+    QTest::newRow("no condition")
+        << QStringLiteral(
+               "SELECT J.seq_sub, D.q FROM B_JAKUPJISI_MASTER_SUB J JOIN (SELECT Seq, SUM(Qty) AS q FROM "
+               "P_SANGSAN_MASTER GROUP BY Seq) D ON D.Seq = J.seq")
+        << 4 << false;
+}
+
+void TsqlPushdown::keyFilterSameResults() {
+    QFETCH(QString, tsql);
+    QFETCH(int, rows);
+    QFETCH(bool, filtered);
+    const QString literal = translated(tsql, false);
+    const QString rewritten = translated(tsql, true);
+    QVERIFY2(!literal.startsWith(QLatin1String("error")), qPrintable(literal));
+    QCOMPARE(rewritten.contains(QLatin1String(" IN (SELECT ")), filtered);
+    QString e1, e2;
+    const QStringList a = sortedRows(m_fx->conn->handle(), literal, &e1);
+    const QStringList b = sortedRows(m_fx->conn->handle(), rewritten, &e2);
+    QVERIFY2(e1.isEmpty() && e2.isEmpty(), qPrintable(e1 + e2 + QLatin1Char('\n') + rewritten));
+    QCOMPARE(a.size(), rows);
+    QCOMPARE(b, a);
+}
+
+void TsqlPushdown::keyFilterUsesIndex_data() {
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("search");
+    QTest::newRow("list: totals") << workOrderList() << "P_SANGSAN_MASTER"
+                                  << "SEARCH P_SANGSAN_MASTER USING INDEX IX_PSM_SEQ (Seq=?)";
+    QTest::newRow("list: sub-order counts") << workOrderList() << "B_JAKUPJISI_MASTER_SUB"
+                                            << "SEARCH B_JAKUPJISI_MASTER_SUB USING INDEX IX_JMS_SEQ (seq=?)";
+    QTest::newRow("materials: stock")
+        << materials(QStringLiteral("C1"), QStringLiteral("PA")) << "S_PRODUCT_STORE"
+        << "SEARCH S_PRODUCT_STORE USING INDEX IX_SPS_CUSTOMER_PRODUCT "
+           "(customer_code=? AND PRODUCT_CODE=?)";
+}
+
+void TsqlPushdown::keyFilterUsesIndex() {
+    QFETCH(QString, tsql);
+    QFETCH(QString, table);
+    QFETCH(QString, search);
+    const QString plan = planOf(m_fx->conn->handle(), translated(tsql, true));
+    QVERIFY2(plan.contains(search), qPrintable(plan));
+    QVERIFY2(!plan.contains(QStringLiteral("SCAN ") + table), qPrintable(plan));
+    // The literal translation reads every row (or every row of the customer): the rewrite is what
+    // makes the difference.
+    const QString literalPlan = planOf(m_fx->conn->handle(), translated(tsql, false));
+    QVERIFY2(!literalPlan.contains(search), qPrintable(literalPlan));
 }
 
 QTEST_GUILESS_MAIN(TsqlPushdown)
