@@ -525,18 +525,18 @@ int main(int argc, char** argv) {
             rest.push_back(argv[i]);
     }
     // A plant a tenth the size shows which statements grow with the tables.
-    trial::PlantSpec spec = trial::PlantSpec::bench();
+    trial::PlantProfile profile = trial::PlantProfile::bench();
     if (tenth) {
-        spec.finishedOrders /= 10;
-        spec.ledgerRowLimit /= 10;
-        spec.firstDate = spec.openDate.addDays(spec.firstDate.daysTo(spec.openDate) / 10);
+        profile.finishedOrders /= 10;
+        profile.ledgerRowLimit /= 10;
+        profile.firstDate = profile.openDate.addDays(profile.firstDate.daysTo(profile.openDate) / 10);
         if (plant == QLatin1String(PANEL_BENCH_PLANT))
             plant.replace(QStringLiteral(".db"), QStringLiteral("-tenth.db"));
     }
     if (!QFileInfo::exists(plant)) {
         std::fprintf(stderr, "Generating the benchmark plant %s (once)...\n", qPrintable(plant));
         QString error;
-        if (!trial::createPlantDatabase(plant, spec, &error)) {
+        if (!trial::createPlantDatabase(plant, profile, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }

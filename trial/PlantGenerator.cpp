@@ -14,12 +14,12 @@
 
 namespace trial {
 
-PlantSpec PlantSpec::sample() {
-    return PlantSpec{};
+PlantProfile PlantProfile::sample() {
+    return PlantProfile{};
 }
 
-PlantSpec PlantSpec::bench() {
-    PlantSpec s;
+PlantProfile PlantProfile::bench() {
+    PlantProfile s;
     s.machines = 40;
     s.customers = 60;
     s.workers = 80;
@@ -213,7 +213,7 @@ QString ymd(const QDate& d) {
 // Writes the plant's rows into an open database that holds the tables.
 class PlantBuilder {
 public:
-    PlantBuilder(sqlite3* db, const PlantSpec& spec) : w_(db), spec_(spec), rng_(spec.seed) {}
+    PlantBuilder(sqlite3* db, const PlantProfile& profile) : w_(db), spec_(profile), rng_(profile.seed) {}
 
     bool build() {
         masters();
@@ -548,7 +548,7 @@ private:
     }
 
     Writer w_;
-    PlantSpec spec_;
+    PlantProfile spec_;
     Rng rng_;
     QVector<QString> machines_, customers_, workers_, materials_;
     QVector<Product> products_;
@@ -567,9 +567,9 @@ bool refuseExisting(const QString& file, QString* error) {
     return false;
 }
 
-// Creates the tables (and rows, when spec is given) in a ".part" file that is
+// Creates the tables (and rows, when profile is given) in a ".part" file that is
 // renamed to file only when everything was written.
-bool create(const QString& file, const PlantSpec* spec, QString* error) {
+bool create(const QString& file, const PlantProfile* profile, QString* error) {
     if (refuseExisting(file, error))
         return false;
     const QString part = file + QStringLiteral(".part");
@@ -591,8 +591,8 @@ bool create(const QString& file, const PlantSpec* spec, QString* error) {
         for (const QString& st : ddl)
             if (ok && st.startsWith(QLatin1String("CREATE TABLE")))
                 ok = w.exec(st);
-        if (ok && spec) {
-            PlantBuilder b(db, *spec);
+        if (ok && profile) {
+            PlantBuilder b(db, *profile);
             ok = b.build();
             if (!ok)
                 w.fail(b.error());
@@ -620,8 +620,8 @@ bool createEmptyDatabase(const QString& file, QString* error) {
     return create(file, nullptr, error);
 }
 
-bool createPlantDatabase(const QString& file, const PlantSpec& spec, QString* error) {
-    return create(file, &spec, error);
+bool createPlantDatabase(const QString& file, const PlantProfile& profile, QString* error) {
+    return create(file, &profile, error);
 }
 
 } // namespace trial

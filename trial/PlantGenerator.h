@@ -8,8 +8,8 @@
 namespace trial {
 
 // The size and shape of a generated plant. Every run is generated from seed, so
-// the same spec always gives the same rows.
-struct PlantSpec {
+// the same profile always gives the same rows.
+struct PlantProfile {
     int machines = 8;
     int customers = 5;
     int workers = 8;
@@ -29,15 +29,15 @@ struct PlantSpec {
     quint64 seed = 20261201;
 
     // The sample plant of the trial.
-    static PlantSpec sample();
+    static PlantProfile sample();
     // A large plant for the benchmark: 1,000,000 ledger rows, 500,000 production
     // records, 100,000 colour sub-orders.
-    static PlantSpec bench();
+    static PlantProfile bench();
 };
 
 // Creates FILE holding the tables and indexes only. Refuses an existing file.
 bool createEmptyDatabase(const QString& file, QString* error);
-// Creates FILE holding the plant of spec. Refuses an existing file; on failure no file is left.
-bool createPlantDatabase(const QString& file, const PlantSpec& spec, QString* error);
+// Creates FILE holding the plant of profile. Refuses an existing file; on failure no file is left.
+bool createPlantDatabase(const QString& file, const PlantProfile& profile, QString* error);
 
 } // namespace trial

@@ -58,7 +58,7 @@ int createMode(int argc, char** argv, bool sample) {
     const QString file = QString::fromLocal8Bit(argv[2]);
     QString error;
     const bool ok =
-        sample ? createPlantDatabase(file, PlantSpec::sample(), &error) : createEmptyDatabase(file, &error);
+        sample ? createPlantDatabase(file, PlantProfile::sample(), &error) : createEmptyDatabase(file, &error);
     if (!ok) {
         say(stderr, error + QLatin1Char('\n'));
         return 1;

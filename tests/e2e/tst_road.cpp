@@ -639,7 +639,7 @@ private slots:
     void initTestCase() {
         file_ = dir_.filePath(QStringLiteral("plant.db"));
         QString error;
-        QVERIFY2(trial::createPlantDatabase(file_, trial::PlantSpec::sample(), &error), qPrintable(error));
+        QVERIFY2(trial::createPlantDatabase(file_, trial::PlantProfile::sample(), &error), qPrintable(error));
         reader_ = std::make_unique<PlantReader>(file_);
         QVERIFY(reader_->isOpen());
 

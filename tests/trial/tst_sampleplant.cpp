@@ -41,7 +41,7 @@ void tst_sampleplant::initTestCase() {
     QVERIFY(dir_.isValid());
     file_ = dir_.filePath(QStringLiteral("plant.db"));
     QString error;
-    QVERIFY2(trial::createPlantDatabase(file_, trial::PlantSpec::sample(), &error), qPrintable(error));
+    QVERIFY2(trial::createPlantDatabase(file_, trial::PlantProfile::sample(), &error), qPrintable(error));
     QVERIFY(!QFile::exists(file_ + QStringLiteral(".part")));
     db_ = std::make_unique<TrialDb>(file_);
     QVERIFY2(db_->ok(), qPrintable(db_->error()));
@@ -241,7 +241,7 @@ QByteArray digest(TrialDb& db) {
 void tst_sampleplant::sameSeedSamePlant() {
     const QString again = dir_.filePath(QStringLiteral("again.db"));
     QString error;
-    QVERIFY2(trial::createPlantDatabase(again, trial::PlantSpec::sample(), &error), qPrintable(error));
+    QVERIFY2(trial::createPlantDatabase(again, trial::PlantProfile::sample(), &error), qPrintable(error));
     TrialDb second(again);
     QCOMPARE(digest(second), digest(*db_));
 }
@@ -253,7 +253,7 @@ void tst_sampleplant::refusesExistingFile() {
     f.write("not a database");
     f.close();
     QString error;
-    QVERIFY(!trial::createPlantDatabase(file, trial::PlantSpec::sample(), &error));
+    QVERIFY(!trial::createPlantDatabase(file, trial::PlantProfile::sample(), &error));
     QVERIFY(error.contains(file));
     QVERIFY(!trial::createEmptyDatabase(file, &error));
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -189,7 +189,7 @@ void tst_trialcli::traceRecordsTextsAndReplays() {
 void tst_trialcli::panelRunWritesTrace() {
     const QString plant = dir_->filePath(QStringLiteral("plant.db"));
     QString error;
-    QVERIFY2(trial::createPlantDatabase(plant, trial::PlantSpec::sample(), &error), qPrintable(error));
+    QVERIFY2(trial::createPlantDatabase(plant, trial::PlantProfile::sample(), &error), qPrintable(error));
     const QString traceFile = dir_->filePath(QStringLiteral("trace.sql"));
     const QString shot = dir_->filePath(QStringLiteral("home.png"));
     const Result r = run({plant, QStringLiteral("--trace"), traceFile, QStringLiteral("--screenshot"), shot});
