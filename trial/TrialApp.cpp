@@ -57,8 +57,8 @@ int createMode(int argc, char** argv, bool sample) {
     QCoreApplication app(argc, argv);
     const QString file = QString::fromLocal8Bit(argv[2]);
     QString error;
-    const bool ok =
-        sample ? createPlantDatabase(file, PlantProfile::sample(), &error) : createEmptyDatabase(file, &error);
+    const bool ok = sample ? createPlantDatabase(file, PlantProfile::sample(), &error)
+                           : createEmptyDatabase(file, &error);
     if (!ok) {
         say(stderr, error + QLatin1Char('\n'));
         return 1;
