@@ -7,8 +7,10 @@
 #include "database/ModDB.h"
 #include "database/tsql/EmbeddedConnection.h"
 #include "production/RunStatements.h"
+#include "production/ScreenStatements.h"
 #include "production/StockPosting.h"
 #include "trial/PlantGenerator.h"
+#include "workorders/ListStatements.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,9 +44,6 @@ QString q(const QString& v) {
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-QStringList lines(std::initializer_list<QString> l) {
-    return QStringList(l);
-}
 QString text(const QStringList& l) {
     QString s;
     for (const QString& x : l)
@@ -170,53 +169,7 @@ std::vector<Case> buildCases(const Sample& s) {
     const double runQty = 120;
 
     c.push_back(
-        {QStringLiteral("list"),
-         text(lines({"SELECT",
-                     "    B_JM.prod_no as [작업지시번호],",
-                     "    B_JM.seq as [순번],",
-                     "    B_JM.equipment_code as [설비코드],",
-                     "    B_E.equipment_name as [설비명],",
-                     "    B_JM.customer_code as customer_code,",
-                     "    B_C.customer_name as [납품처],",
-                     "    B_PM.product_code as product_code,",
-                     "    B_PM.pumbun as [품번],",
-                     "    B_PM.product_name as [품명],",
-                     "    B_PM.PyunJik as [편직조건],",
-                     "    B_JM.jisi_date as [지시일자],",
-                     "    B_JM.employee_Su as [작업인원],",
-                     "    ISNULL(B_EM.employee_No,'') as [작업자코드],",
-                     "    ISNULL(B_EM.employee_Name,'') as [작업자],",
-                     "    '' as [색상코드],",
-                     "    B_JMS.jisi_count as [작업색상수],",
-                     "    B_JM.order_qty as [지시수량],",
-                     "    B_PM.unit_code as [단위],",
-                     "    ISNULL(P_SANGSAN.Qty,0) as [양품수량],",
-                     "    ISNULL(P_SANGSAN.Bad_Qty, 0) As [불량수량],",
-                     "    case when B_JM.END_YN = '3' then '완료' ",
-                     "        when B_JM.END_YN = '2' then '진행중'",
-                     "        when B_JM.END_YN = '1' then '미완료' end  as [완료여부]",
-                     "FROM B_JAKUPJISI_MASTER B_JM",
-                     "JOIN B_PRODUCT_MASTER B_PM on B_PM.product_code = B_JM.product_code",
-                     "JOIN B_EQUIPMENT B_E on B_E.equipment_code = B_JM.equipment_code",
-                     "JOIN B_CUSTOMER B_C on B_C.customer_code = B_JM.customer_code",
-                     "LEFT JOIN B_EMPLOYEE B_EM on B_EM.employee_no = B_JM.employee_No",
-                     "LEFT JOIN(",
-                     "    SELECT",
-                     "        Seq as seq,",
-                     "        SUM(ISNULL(Qty,0)) as Qty,",
-                     "        SUM(ISNULL(Bad_Qty, 0)) As Bad_Qty",
-                     "    From P_SangSan_Master",
-                     "    Where Seq Is Not Null",
-                     "    GROUP BY Seq",
-                     ")P_SANGSAN on P_SANGSAN.seq = B_JM.seq",
-                     "JOIN(",
-                     "    SELECT",
-                     "        seq as seq,",
-                     "        COUNT (seq_sub) as jisi_count",
-                     "    FROM B_JAKUPJISI_MASTER_SUB ",
-                     "    GROUP BY Seq",
-                     ")B_JMS on B_JMS.seq = B_JM.seq",
-                     "WHERE B_JM.end_yn <> '3'"})),
+        {QStringLiteral("list"), workorders::listStatement(),
          QStringLiteral(
              "SELECT B_JM.prod_no, B_JM.seq, B_JM.equipment_code, B_E.equipment_name, B_JM.customer_code, "
              "B_C.customer_name, B_PM.product_code, B_PM.pumbun, B_PM.product_name, B_PM.PyunJik, "
@@ -236,10 +189,7 @@ std::vector<Case> buildCases(const Sample& s) {
              "B_JM.seq)")});
 
     c.push_back(
-        {QStringLiteral("equipment_check"),
-         text({QStringLiteral("Select end_yn"), QStringLiteral("From B_JAKUPJISI_MASTER"),
-               QStringLiteral("Where equipment_code = '") + s.equipment + "'",
-               QStringLiteral("AND end_yn = '2'"), QStringLiteral("AND seq <> '") + s.seq + "'"}),
+        {QStringLiteral("equipment_check"), workorders::busyCheckStatement(s.equipment, s.seq),
          QStringLiteral("SELECT END_YN FROM B_JAKUPJISI_MASTER WHERE equipment_code = '%1' AND END_YN = '2' "
                         "AND seq <> '%2'")
              .arg(s.equipment, s.seq)});
@@ -250,19 +200,7 @@ std::vector<Case> buildCases(const Sample& s) {
                  QStringLiteral("UPDATE B_JAKUPJISI_MASTER SET END_YN = '2' WHERE seq = '%1'").arg(s.seq),
                  true});
 
-    c.push_back({QStringLiteral("header"),
-                 text({QStringLiteral("SELECT"), QStringLiteral("    B_JAK.seq  AS [작업지시번호],"),
-                       QStringLiteral("    ISNULL(P_SAN.Sunbun,0) as [순번],"),
-                       QStringLiteral("    ISNULL(P_SAN.QTY,0) as [양품수량]"),
-                       QStringLiteral("FROM B_JAKUPJISI_MASTER B_JAK"), QStringLiteral("LEFT JOIN( "),
-                       QStringLiteral("    SELECT"), QStringLiteral("    Seq as seq,"),
-                       QStringLiteral("    MAX(ISNULL(Sunbun,'0')) as Sunbun,"),
-                       QStringLiteral("    SUM(ISNULL(QTY,'0')) as QTY"),
-                       QStringLiteral("From P_SangSan_Master"), QStringLiteral("WHERE Seq = '") + s.seq + "'",
-                       QStringLiteral("GROUP BY Seq"), QStringLiteral(")P_SAN ON B_JAK.seq = P_SAN.Seq"),
-                       QStringLiteral("WHERE 1=1 -- AND B_JAK.jisi_date = '") + today + "'",
-                       QStringLiteral("AND B_JAK.END_YN = '2'"),
-                       QStringLiteral("AND B_JAK.equipment_code = '") + s.equipment + "'"}),
+    c.push_back({QStringLiteral("header"), production::headerStatement(s.seq, s.equipment, today),
                  QStringLiteral(
                      "SELECT B_JAK.seq, IFNULL(P_SAN.Sunbun, 0), IFNULL(P_SAN.QTY, 0) FROM "
                      "B_JAKUPJISI_MASTER B_JAK LEFT JOIN (SELECT Seq, max(IFNULL(sunbun, 0)) AS Sunbun, "
@@ -271,72 +209,28 @@ std::vector<Case> buildCases(const Sample& s) {
                      .arg(s.seq, s.equipment)});
 
     c.push_back(
-        {QStringLiteral("colour_suborder"),
-         text({QStringLiteral("SELECT"), QStringLiteral("    B_JMS.Seq_Sub as [세부작업번호],"),
-               QStringLiteral("    B_JMS.color_name as [색상],"),
-               QStringLiteral("    B_JMS.Jakup_count as [작업횟수],"),
-               QStringLiteral("    B_JMS.Jisi_Qty as [지시수량],"),
-               QStringLiteral("    ISNULL(P_SM.qty,'0') as [양품수량]"),
-               QStringLiteral("FROM B_JAKUPJISI_MASTER_SUB B_JMS"), QStringLiteral("LEFT JOIN ("),
-               QStringLiteral("    SELECT"), QStringLiteral("        seq_sub as seq_sub,"),
-               QStringLiteral("        SUM(ISNULL(QTY,'0')) as Qty"),
-               QStringLiteral("    From P_SangSan_Master"), QStringLiteral("    GROUP BY seq_sub"),
-               QStringLiteral(")P_SM on P_SM.seq_sub = B_JMS.seq_sub"),
-               QStringLiteral("WHERE B_JMS.Seq_Sub = '") + s.colourKey + "'"}),
+        {QStringLiteral("colour_suborder"), production::subOrderStatement(s.colourKey),
          QStringLiteral("SELECT B_JMS.seq_sub, B_JMS.color_name, B_JMS.Jakup_count, B_JMS.Jisi_Qty, "
                         "IFNULL((SELECT sum(IFNULL(Qty, 0)) FROM P_SANGSAN_MASTER P WHERE P.Seq_Sub = "
                         "B_JMS.seq_sub), 0) FROM B_JAKUPJISI_MASTER_SUB B_JMS WHERE B_JMS.seq_sub = '%1'")
              .arg(s.colourKey)});
 
     c.push_back(
-        {QStringLiteral("colour_runs"),
-         text({QStringLiteral("SELECT"), QStringLiteral("    P_SM.OP_SEQ_SUB as [세부작업번호],"),
-               QStringLiteral("    ISNULL(P_SM.sunbun,'') as [순번],"),
-               QStringLiteral("    ISNULL(P_SM.qty,'0') as [양품수량]"),
-               QStringLiteral("FROM P_SangSan_Master P_SM"),
-               QStringLiteral("WHERE P_SM.Seq_Sub = '") + s.colourKey + "'"}),
+        {QStringLiteral("colour_runs"), production::runListStatement(s.colourKey),
          QStringLiteral("SELECT Op_Seq_sub, IFNULL(sunbun, ''), IFNULL(Qty, 0) FROM P_SANGSAN_MASTER WHERE "
                         "Seq_Sub = '%1'")
              .arg(s.colourKey)});
 
-    c.push_back(
-        {QStringLiteral("materials"),
-         text({QStringLiteral("IF OBJECT_ID(N'TEMPDB..##TEMP_REAL_LOT', N'U') IS NULL"),
-               QStringLiteral("SELECT distinct"),
-               QStringLiteral("    B_PM.product_code,"),
-               QStringLiteral("    B_C.car_name,"),
-               QStringLiteral("    B_PM.type,"),
-               QStringLiteral("    B_PM.pumbun,"),
-               QStringLiteral("    B_PM.eono,"),
-               QStringLiteral("    B_PM.product_name,"),
-               QStringLiteral("    B_BOM2.usage,"),
-               QStringLiteral("    '0' AS [LOT NO],"),
-               QStringLiteral("    ISNULL(P_SM.jego_su,'0') AS [LOT 재고],"),
-               QStringLiteral("    '0' AS [투입수량],"),
-               QStringLiteral("    B_PM.unit_code AS [단위]"),
-               QStringLiteral("FROM B_BOM B_BOM"),
-               QStringLiteral("JOIN B_BOM B_BOM2 ON B_BOM.bom_code = B_BOM2.high_bom_code"),
-               QStringLiteral("JOIN B_PRODUCT_MASTER B_PM On B_BOM2.product_code = B_PM.product_code"),
-               QStringLiteral("LEFT JOIN B_CAR B_C On B_PM.car_code = B_C.car_code"),
-               QStringLiteral("LEFT JOIN ("),
-               QStringLiteral("    SELECT"),
-               QStringLiteral("        product_code as product_code,"),
-               QStringLiteral("        customer_code as customer_code,"),
-               QStringLiteral("        SUM(ISNULL(Ipgo_su,'0')) - SUM(ISNULL(culgo_su,'0')) as jego_su"),
-               QStringLiteral("    From S_PRODUCT_STORE"),
-               QStringLiteral("    WHERE customer_code = '") + s.customer + "'",
-               QStringLiteral("    GROUP BY product_code, customer_code"),
-               QStringLiteral(")P_SM On B_PM.product_code = P_SM.product_code"),
-               QStringLiteral("WHERE B_BOM.product_code = '") + s.product + "'"}),
-         QStringLiteral(
-             "SELECT DISTINCT B_PM.product_code, B_C.car_name, B_PM.type, B_PM.pumbun, B_PM.eono, "
-             "B_PM.product_name, B_BOM2.usage, '0', IFNULL((SELECT sum(IFNULL(IPGO_SU, 0)) - "
-             "sum(IFNULL(CULGO_SU, 0)) FROM S_PRODUCT_STORE S WHERE S.PRODUCT_CODE = "
-             "B_PM.product_code AND S.customer_code = '%1'), 0), '0', B_PM.unit_code FROM B_BOM "
-             "B_BOM JOIN B_BOM B_BOM2 ON B_BOM.bom_code = B_BOM2.high_bom_code JOIN "
-             "B_PRODUCT_MASTER B_PM ON B_BOM2.product_code = B_PM.product_code LEFT JOIN B_CAR B_C "
-             "ON B_PM.car_code = B_C.car_code WHERE B_BOM.product_code = '%2'")
-             .arg(s.customer, s.product)});
+    c.push_back({QStringLiteral("materials"), production::materialsStatement(s.customer, s.product),
+                 QStringLiteral(
+                     "SELECT DISTINCT B_PM.product_code, B_C.car_name, B_PM.type, B_PM.pumbun, B_PM.eono, "
+                     "B_PM.product_name, B_BOM2.usage, '0', IFNULL((SELECT sum(IFNULL(IPGO_SU, 0)) - "
+                     "sum(IFNULL(CULGO_SU, 0)) FROM S_PRODUCT_STORE S WHERE S.PRODUCT_CODE = "
+                     "B_PM.product_code AND S.customer_code = '%1'), 0), '0', B_PM.unit_code FROM B_BOM "
+                     "B_BOM JOIN B_BOM B_BOM2 ON B_BOM.bom_code = B_BOM2.high_bom_code JOIN "
+                     "B_PRODUCT_MASTER B_PM ON B_BOM2.product_code = B_PM.product_code LEFT JOIN B_CAR B_C "
+                     "ON B_PM.car_code = B_C.car_code WHERE B_BOM.product_code = '%2'")
+                     .arg(s.customer, s.product)});
 
     const QString day = QString(s.jisiDate).remove(QLatin1Char('-'));
     c.push_back(

@@ -2,6 +2,7 @@
 
 #include "production/RunEnd.h"
 #include "production/RunEntry.h"
+#include "production/ScreenStatements.h"
 #include "workorders/Forms.h"
 #include "workorders/PanelLayout.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
@@ -299,31 +300,12 @@ void frm_S_dayReport_Pelvane::lsSSInit() {
 }
 
 void frm_S_dayReport_Pelvane::lsQuery() {
-    gsSQL.clear();
-    sql::line(QStringLiteral("SELECT"));
-    sql::line(QStringLiteral("    B_JAK.seq  AS [작업지시번호],"));
-    sql::line(QStringLiteral("    ISNULL(P_SAN.Sunbun,0) as [순번],"));
-    sql::line(QStringLiteral("    ISNULL(P_SAN.QTY,0) as [양품수량]"));
-    sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JAK"));
-    sql::line(QStringLiteral("LEFT JOIN( "));
-    sql::line(QStringLiteral("    SELECT"));
-    sql::line(QStringLiteral("    Seq as seq,"));
-    sql::line(QStringLiteral("    MAX(ISNULL(Sunbun,'0')) as Sunbun,"));
-    sql::line(QStringLiteral("    SUM(ISNULL(QTY,'0')) as QTY"));
-    sql::line(QStringLiteral("From P_SangSan_Master"));
-    sql::line(QStringLiteral("WHERE Seq = '") + sql::esc(lblseq->text()) + QStringLiteral("'"));
-    sql::line(QStringLiteral("GROUP BY Seq"));
-    sql::line(QStringLiteral(")P_SAN ON B_JAK.seq = P_SAN.Seq"));
-    // The date condition stays commented out: the line feed ends the comment.
-    sql::line(QStringLiteral("WHERE 1=1 -- AND B_JAK.jisi_date = '") +
-              sql::esc(platform::now().toString(QStringLiteral("yyyy-MM-dd"))) + QStringLiteral("'"));
-    sql::line(QStringLiteral("AND B_JAK.END_YN = '2'"));
-    sql::line(QStringLiteral("AND B_JAK.equipment_code = '") + sql::esc(lblEquipment_code->text()) +
-              QStringLiteral("'"));
+    const QString header = production::headerStatement(
+        lblseq->text(), lblEquipment_code->text(), platform::now().toString(QStringLiteral("yyyy-MM-dd")));
 
     QString sunbun = QStringLiteral("0");
     QString total = QStringLiteral("0");
-    if (QueryExists(gsSQL, gAdoConnection, false, kCaption) && hasRow()) {
+    if (QueryExists(header, gAdoConnection, false, kCaption) && hasRow()) {
         sunbun = gAdoRecordset->text(QStringLiteral("순번"));
         total = gAdoRecordset->text(QStringLiteral("양품수량"));
     }
@@ -352,24 +334,7 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
     for (int k = 1; k <= 5; ++k) {
         const QString seqSub = lblseq->text() + subOrderSuffix(start + k - 1);
 
-        gsSQL.clear();
-        sql::line(QStringLiteral("SELECT"));
-        sql::line(QStringLiteral("    B_JMS.Seq_Sub as [세부작업번호],"));
-        sql::line(QStringLiteral("    B_JMS.color_name as [색상],"));
-        sql::line(QStringLiteral("    B_JMS.Jakup_count as [작업횟수],"));
-        sql::line(QStringLiteral("    B_JMS.Jisi_Qty as [지시수량],"));
-        sql::line(QStringLiteral("    ISNULL(P_SM.qty,'0') as [양품수량]"));
-        sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER_SUB B_JMS"));
-        sql::line(QStringLiteral("LEFT JOIN ("));
-        sql::line(QStringLiteral("    SELECT"));
-        sql::line(QStringLiteral("        seq_sub as seq_sub,"));
-        sql::line(QStringLiteral("        SUM(ISNULL(QTY,'0')) as Qty"));
-        sql::line(QStringLiteral("    From P_SangSan_Master"));
-        sql::line(QStringLiteral("    GROUP BY seq_sub"));
-        sql::line(QStringLiteral(")P_SM on P_SM.seq_sub = B_JMS.seq_sub"));
-        sql::line(QStringLiteral("WHERE B_JMS.Seq_Sub = '") + sql::esc(seqSub) + QStringLiteral("'"));
-
-        if (QueryExists(gsSQL, gAdoConnection, false, kCaption) && hasRow()) {
+        if (QueryExists(production::subOrderStatement(seqSub), gAdoConnection, false, kCaption) && hasRow()) {
             slotColorLabel(k)->setText(gAdoRecordset->text(QStringLiteral("색상")));
             slotJisiLabel(k)->setText(gAdoRecordset->text(QStringLiteral("지시수량")));
             slotSangsanLabel(k)->setText(gAdoRecordset->text(QStringLiteral("양품수량")));
@@ -380,14 +345,7 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
         }
         closeSharedResult();
 
-        gsSQL.clear();
-        sql::line(QStringLiteral("SELECT"));
-        sql::line(QStringLiteral("    P_SM.OP_SEQ_SUB as [세부작업번호],"));
-        sql::line(QStringLiteral("    ISNULL(P_SM.sunbun,'') as [순번],"));
-        sql::line(QStringLiteral("    ISNULL(P_SM.qty,'0') as [양품수량]"));
-        sql::line(QStringLiteral("FROM P_SangSan_Master P_SM"));
-        sql::line(QStringLiteral("WHERE P_SM.Seq_Sub = '") + sql::esc(seqSub) + QStringLiteral("'"));
-        slotWrapper(k)->SetbindRS(gsSQL, kName);
+        slotWrapper(k)->SetbindRS(production::runListStatement(seqSub), kName);
 
         // The active row is the run a cancel acts on: the last one listed.
         slotWrapper(k)->SetFocus(0, slotGrid(k)->MaxRows());
@@ -395,40 +353,12 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
 }
 
 void frm_S_dayReport_Pelvane::lsBottomQuery() {
-    gsSQL.clear();
-    sql::line(QStringLiteral("IF OBJECT_ID(N'TEMPDB..##TEMP_REAL_LOT', N'U') IS NULL"));
-    sql::line(QStringLiteral("SELECT distinct"));
-    sql::line(QStringLiteral("    B_PM.product_code,"));
-    sql::line(QStringLiteral("    B_C.car_name,"));
-    sql::line(QStringLiteral("    B_PM.type,"));
-    sql::line(QStringLiteral("    B_PM.pumbun,"));
-    sql::line(QStringLiteral("    B_PM.eono,"));
-    sql::line(QStringLiteral("    B_PM.product_name,"));
-    sql::line(QStringLiteral("    B_BOM2.usage,"));
-    sql::line(QStringLiteral("    '0' AS [LOT NO],"));
-    sql::line(QStringLiteral("    ISNULL(P_SM.jego_su,'0') AS [LOT 재고],"));
-    sql::line(QStringLiteral("    '0' AS [투입수량],"));
-    sql::line(QStringLiteral("    B_PM.unit_code AS [단위]"));
-    sql::line(QStringLiteral("FROM B_BOM B_BOM"));
-    sql::line(QStringLiteral("JOIN B_BOM B_BOM2 ON B_BOM.bom_code = B_BOM2.high_bom_code"));
-    sql::line(QStringLiteral("JOIN B_PRODUCT_MASTER B_PM On B_BOM2.product_code = B_PM.product_code"));
-    sql::line(QStringLiteral("LEFT JOIN B_CAR B_C On B_PM.car_code = B_C.car_code"));
-    sql::line(QStringLiteral("LEFT JOIN ("));
-    sql::line(QStringLiteral("    SELECT"));
-    sql::line(QStringLiteral("        product_code as product_code,"));
-    sql::line(QStringLiteral("        customer_code as customer_code,"));
-    sql::line(QStringLiteral("        SUM(ISNULL(Ipgo_su,'0')) - SUM(ISNULL(culgo_su,'0')) as jego_su"));
-    sql::line(QStringLiteral("    From S_PRODUCT_STORE"));
-    sql::line(QStringLiteral("    WHERE customer_code = '") + sql::esc(lblCustomer_Code->text()) +
-              QStringLiteral("'"));
-    sql::line(QStringLiteral("    GROUP BY product_code, customer_code"));
-    sql::line(QStringLiteral(")P_SM On B_PM.product_code = P_SM.product_code"));
-    sql::line(QStringLiteral("WHERE B_BOM.product_code = '") + sql::esc(lblproduct_code->text()) +
-              QStringLiteral("'"));
+    const QString materials =
+        production::materialsStatement(lblCustomer_Code->text(), lblproduct_code->text());
 
     // While the guard holds the SELECT back the statement returns no rows: the grid
     // is simply empty, which is no error.
-    cSS6->SetbindRS(gsSQL, kName);
+    cSS6->SetbindRS(materials, kName);
 
     const double total = panel::number(lblSangsan_Su->text());
     const int rows = ss6->MaxRows();

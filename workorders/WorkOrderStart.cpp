@@ -2,6 +2,7 @@
 
 #include "production/frm_S_dayReport_Pelvane.h"
 #include "workorders/Forms.h"
+#include "workorders/ListStatements.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include "database/ModDB.h"
@@ -21,13 +22,7 @@ const QString kMachineBusy = QStringLiteral("이미 가동중인 설비입니다
 // The state of another order of the machine that is in progress: "2" when there is
 // one, "" when there is none, an invalid QVariant when the check failed.
 QVariant otherOrderInProgress(const QString& equipment, const QString& seq) {
-    gsSQL.clear();
-    sql::line(QStringLiteral("Select end_yn"));
-    sql::line(QStringLiteral("From B_JAKUPJISI_MASTER"));
-    sql::line(QStringLiteral("Where equipment_code = '") + sql::esc(equipment) + QStringLiteral("'"));
-    sql::line(QStringLiteral("AND end_yn = '2'"));
-    sql::line(QStringLiteral("AND seq <> '") + sql::esc(seq) + QStringLiteral("'"));
-    return QueryScalar(gsSQL, gAdoConnection, kLocation);
+    return QueryScalar(busyCheckStatement(equipment, seq), gAdoConnection, kLocation);
 }
 
 bool isInProgress(const QVariant& endYn) {
