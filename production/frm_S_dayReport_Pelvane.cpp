@@ -142,12 +142,8 @@ frm_S_dayReport_Pelvane::frm_S_dayReport_Pelvane(QWidget* parent) : QWidget(pare
 
     band(this, green, 0, 5340, 19200, 780);
     caption(this, QStringLiteral("생산수량"), green, 7680, 5340, 3840, 780);
-    btnPrev = new TouchButton(QStringLiteral("이전"), this);
-    btnPrev->setObjectName(QStringLiteral("btnPrev"));
-    place(btnPrev, 60, 5370, 2400, 720);
-    btnNext = new TouchButton(QStringLiteral("다음"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    place(btnNext, 16740, 5370, 2400, 720);
+    btnPrev = button(this, QStringLiteral("btnPrev"), QStringLiteral("이전"), 60, 5370, 2400, 720);
+    btnNext = button(this, QStringLiteral("btnNext"), QStringLiteral("다음"), 16740, 5370, 2400, 720);
 
     band(this, green, 0, 6900, 19200, 900);
     for (int k = 1; k <= 5; ++k) {
@@ -164,31 +160,21 @@ frm_S_dayReport_Pelvane::frm_S_dayReport_Pelvane(QWidget* parent) : QWidget(pare
         *sangsanLabels[k - 1] =
             valueBox(this, QStringLiteral("lblColor_Sangsan%1").arg(k), x, 6180, kSlotWidth, 660);
 
-        auto* add = new TouchButton(QStringLiteral("작업추가"), this);
-        add->setObjectName(QStringLiteral("btnColor%1_Add").arg(k));
-        place(add, x, 6945, 1980, 810);
-        auto* cancel = new TouchButton(QStringLiteral("취소"), this);
-        cancel->setObjectName(QStringLiteral("btnColor%1_Cancel").arg(k));
-        place(cancel, x + 2040, 6945, kSlotWidth - 2040, 810);
+        auto* add = button(this, QStringLiteral("btnColor%1_Add").arg(k), QStringLiteral("작업추가"), x, 6945,
+                           1980, 810);
+        auto* cancel = button(this, QStringLiteral("btnColor%1_Cancel").arg(k), QStringLiteral("취소"),
+                              x + 2040, 6945, kSlotWidth - 2040, 810);
         btnColorAdd[k - 1] = add;
         btnColorCancel[k - 1] = cancel;
 
-        auto* grid = new SpreadGrid(this);
-        grid->setObjectName(QString::fromLatin1(gridNames[k - 1]));
-        place(grid, x, 7860, kSlotWidth, 4800);
-        *grids[k - 1] = grid;
+        auto* g = grid(this, QString::fromLatin1(gridNames[k - 1]), x, 7860, kSlotWidth, 4800);
+        *grids[k - 1] = g;
     }
 
     // Bottom bar: materials and the two writing buttons.
-    ss6 = new SpreadGrid(this);
-    ss6->setObjectName(QStringLiteral("ss6"));
-    place(ss6, 0, 13440, 11175, 1200);
-    btnEnd = new TouchButton(QStringLiteral("수량등록"), this);
-    btnEnd->setObjectName(QStringLiteral("btnEnd"));
-    place(btnEnd, 11400, 13440, 3780, 1200);
-    btnFin = new TouchButton(QStringLiteral("작업완료"), this);
-    btnFin->setObjectName(QStringLiteral("btnFin"));
-    place(btnFin, 15360, 13440, 3780, 1200);
+    ss6 = grid(this, QStringLiteral("ss6"), 0, 13440, 11175, 1200);
+    btnEnd = button(this, QStringLiteral("btnEnd"), QStringLiteral("수량등록"), 11400, 13440, 3780, 1200);
+    btnFin = button(this, QStringLiteral("btnFin"), QStringLiteral("작업완료"), 15360, 13440, 3780, 1200);
 
     // State that is never shown.
     lblProd_no = hiddenLabel(this, QStringLiteral("lblProd_no"));

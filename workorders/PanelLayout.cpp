@@ -1,6 +1,7 @@
 #include "workorders/PanelLayout.h"
 
 #include "platform/Services.h"
+#include "uikit/SpreadGrid.h"
 #include "uikit/TouchButton.h"
 
 #include <QApplication>
@@ -68,12 +69,26 @@ double number(const QString& text) {
     return ok ? v : 0.0;
 }
 
+TouchButton* button(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
+                    int height) {
+    auto* b = new TouchButton(text, parent);
+    b->setObjectName(name);
+    place(b, left, top, width, height);
+    return b;
+}
+
+SpreadGrid* grid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* g = new SpreadGrid(parent);
+    g->setObjectName(name);
+    place(g, left, top, width, height);
+    return g;
+}
+
 TopBar topBar(QWidget* form) {
     TopBar bar;
     band(form, QApplication::palette().color(QPalette::Highlight), 0, 0, 19200, 1200);
-    bar.btnJakupJisi = new TouchButton(QStringLiteral("작업지시목록"), form);
-    bar.btnJakupJisi->setObjectName(QStringLiteral("btnJakupJisi"));
-    place(bar.btnJakupJisi, 60, 60, 3000, 1080);
+    bar.btnJakupJisi =
+        button(form, QStringLiteral("btnJakupJisi"), QStringLiteral("작업지시목록"), 60, 60, 3000, 1080);
     bar.lblDate = new QLabel(QStringLiteral("2013-05-10"), form);
     bar.lblDate->setObjectName(QStringLiteral("lblDate"));
     bar.lblTime = new QLabel(QStringLiteral("13:05:21"), form);
@@ -85,9 +100,7 @@ TopBar topBar(QWidget* form) {
     }
     place(bar.lblDate, 11400, 120, 2900, 960);
     place(bar.lblTime, 14400, 120, 2300, 960);
-    bar.btnExit = new TouchButton(QStringLiteral("종료"), form);
-    bar.btnExit->setObjectName(QStringLiteral("btnExit"));
-    place(bar.btnExit, 16860, 60, 2280, 1080);
+    bar.btnExit = button(form, QStringLiteral("btnExit"), QStringLiteral("종료"), 16860, 60, 2280, 1080);
     return bar;
 }
 

@@ -9,6 +9,7 @@
 
 #include "uikit/Twips.h"
 
+class SpreadGrid;
 class TouchButton;
 
 namespace panel {
@@ -31,6 +32,11 @@ QLabel* valueBox(QWidget* parent, const QString& name, int left, int top, int wi
 // A caption: yellow text on the given background.
 QLabel* caption(QWidget* parent, const QString& text, const QColor& back, int left, int top, int width,
                 int height, double points = 15.75);
+// A captioned touch button named name, placed in twips.
+TouchButton* button(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
+                    int height);
+// A grid named name, placed in twips.
+SpreadGrid* grid(QWidget* parent, const QString& name, int left, int top, int width, int height);
 // A filled rectangle behind other controls (bars and bands).
 QWidget* band(QWidget* parent, const QColor& back, int left, int top, int width, int height, int radius = 0);
 

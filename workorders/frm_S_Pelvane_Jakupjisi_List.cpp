@@ -74,16 +74,12 @@ frm_S_Pelvane_Jakupjisi_List::frm_S_Pelvane_Jakupjisi_List(QWidget* parent) : QW
                                   .arg(bgr(0x80FFFF).name(), bgr(0xFC7947).name()));
     place(lblWC_name, 600, 1320, 18000, 780);
 
-    ss = new SpreadGrid(this);
-    ss->setObjectName(QStringLiteral("ss"));
-    place(ss, 62, 2220, 19076, 11760);
+    ss = grid(this, QStringLiteral("ss"), 62, 2220, 19076, 11760);
 
-    btnFind = new TouchButton(QStringLiteral("작업지시조회"), this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    place(btnFind, 9120, 14100, 4920, 1140);
-    btnStart = new TouchButton(QStringLiteral("작업수량등록"), this);
-    btnStart->setObjectName(QStringLiteral("btnStart"));
-    place(btnStart, 14160, 14100, 4980, 1140);
+    btnFind =
+        button(this, QStringLiteral("btnFind"), QStringLiteral("작업지시조회"), 9120, 14100, 4920, 1140);
+    btnStart =
+        button(this, QStringLiteral("btnStart"), QStringLiteral("작업수량등록"), 14160, 14100, 4980, 1140);
 
     connect(btnFind, &TouchButton::Click, this, &frm_S_Pelvane_Jakupjisi_List::btnFind_Click);
     connect(btnStart, &TouchButton::Click, this, &frm_S_Pelvane_Jakupjisi_List::btnStart_Click);

@@ -8,6 +8,10 @@
 #include "database/tsql/EmbeddedConnection.h"
 #include "platform/Services.h"
 #include "support/FakeServices.h"
+#include "uikit/SpreadGrid.h"
+#include "uikit/clsSpread.h"
+#include "workorders/Forms.h"
+#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 
 namespace screentest {
@@ -245,6 +250,45 @@ private:
     QList<QPair<QString, QString>> plan_;
     QTimer timer_;
     QPointer<QWidget> last_;
+};
+
+// What every screen test holds: fake services, a small plant on the embedded database,
+// a dialog answerer, and the hooked connection the panel uses. A test class derives
+// from it beside QObject and calls openPlant() in init() and closePlant() in cleanup().
+struct ScreenTestState {
+    std::unique_ptr<Plant> plant;
+    std::unique_ptr<FakeServices> fakes;
+    // Answers dialogs; one nobody expected is closed (no hang) and fails the test.
+    std::unique_ptr<DialogAnswers> dialogs;
+    HookConnection* conn = nullptr;
+
+    // Fake services and dialog answers in place, the plant's master rows written;
+    // the caller adds its orders and then connects (conn = plant->connect()).
+    void openPlant() {
+        fakes = std::make_unique<FakeServices>();
+        dialogs = std::make_unique<DialogAnswers>();
+        plant = std::make_unique<Plant>();
+        plant->basics();
+    }
+    // Unloads every screen and tears the plant down; returns the dialogs nobody expected.
+    QStringList closePlant() {
+        forms::unloadAll();
+        const QStringList unexpected = dialogs->unexpected;
+        dialogs.reset();
+        plant.reset();
+        fakes.reset();
+        return unexpected;
+    }
+
+    frm_S_Pelvane_Jakupjisi_List* list() { return forms::list(); }
+    // Grid row of the order seq on the list, 0 when the list does not show it.
+    int rowOf(const QString& seq) {
+        auto* l = list();
+        for (int r = 1; r <= l->ss->MaxRows(); ++r)
+            if (l->cSS->TextWithColID(QStringLiteral("순번"), r).toString() == seq)
+                return r;
+        return 0;
+    }
 };
 
 } // namespace screentest

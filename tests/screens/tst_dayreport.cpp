@@ -54,16 +54,9 @@ const QStringList kShownLabels = {"lblEquipment_Name", "lblPyunjik",  "lblJisi_s
                                   "lblPage",           "lblLastPage", "lblSangsan_Su"};
 } // namespace
 
-class tst_dayreport : public QObject {
+class tst_dayreport : public QObject, public ScreenTestState {
     Q_OBJECT
 
-    std::unique_ptr<Plant> plant;
-    std::unique_ptr<FakeServices> fakes;
-    // Answers dialogs; one nobody expected is closed (no hang) and fails the test.
-    std::unique_ptr<DialogAnswers> dialogs;
-    HookConnection* conn = nullptr;
-
-    frm_S_Pelvane_Jakupjisi_List* list() { return forms::list(); }
     frm_S_dayReport_Pelvane* screen() { return forms::dayReportIfLoaded(); }
     void start(const QString& seq) {
         list()->btnFind_Click();
@@ -90,18 +83,11 @@ class tst_dayreport : public QObject {
 
 private slots:
     void init() {
-        fakes = std::make_unique<FakeServices>();
-        dialogs = std::make_unique<DialogAnswers>();
-        plant = std::make_unique<Plant>();
-        plant->basics();
+        openPlant();
         conn = plant->connect();
     }
     void cleanup() {
-        forms::unloadAll();
-        const QStringList unexpected = dialogs->unexpected;
-        dialogs.reset();
-        plant.reset();
-        fakes.reset();
+        const QStringList unexpected = closePlant();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 

@@ -10,32 +10,13 @@
 
 using namespace screentest;
 
-class tst_worklist : public QObject {
+class tst_worklist : public QObject, public ScreenTestState {
     Q_OBJECT
-
-    std::unique_ptr<Plant> plant;
-    std::unique_ptr<FakeServices> fakes;
-    // Answers dialogs; one nobody expected is closed (no hang) and fails the test.
-    std::unique_ptr<DialogAnswers> dialogs;
-    HookConnection* conn = nullptr;
-
-    frm_S_Pelvane_Jakupjisi_List* list() { return forms::list(); }
-    // Grid row of the order seq, 0 when the list does not show it.
-    int rowOf(const QString& seq) {
-        auto* l = list();
-        for (int r = 1; r <= l->ss->MaxRows(); ++r)
-            if (l->cSS->TextWithColID(QStringLiteral("순번"), r).toString() == seq)
-                return r;
-        return 0;
-    }
 
 private slots:
     void init() {
-        fakes = std::make_unique<FakeServices>();
-        dialogs = std::make_unique<DialogAnswers>();
-        plant = std::make_unique<Plant>();
+        openPlant();
         Plant& p = *plant;
-        p.basics();
         p.worker(QStringLiteral("W2"), QStringLiteral("이영희"));
         p.order("O1", "M1", "1");
         p.subOrders("O1", 3);
@@ -69,11 +50,7 @@ private slots:
         conn = p.connect();
     }
     void cleanup() {
-        forms::unloadAll();
-        const QStringList unexpected = dialogs->unexpected;
-        dialogs.reset();
-        plant.reset();
-        fakes.reset();
+        const QStringList unexpected = closePlant();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 

@@ -11,22 +11,9 @@
 
 using namespace screentest;
 
-class tst_workstart : public QObject {
+class tst_workstart : public QObject, public ScreenTestState {
     Q_OBJECT
 
-    std::unique_ptr<Plant> plant;
-    std::unique_ptr<FakeServices> fakes;
-    // Answers dialogs; one nobody expected is closed (no hang) and fails the test.
-    std::unique_ptr<DialogAnswers> dialogs;
-    HookConnection* conn = nullptr;
-
-    frm_S_Pelvane_Jakupjisi_List* list() { return forms::list(); }
-    int rowOf(const QString& seq) {
-        for (int r = 1; r <= list()->ss->MaxRows(); ++r)
-            if (list()->cSS->TextWithColID(QStringLiteral("순번"), r).toString() == seq)
-                return r;
-        return 0;
-    }
     // Touches the order's row and presses the start button.
     void start(const QString& seq) {
         const int row = rowOf(seq);
@@ -50,18 +37,11 @@ class tst_workstart : public QObject {
 
 private slots:
     void init() {
-        fakes = std::make_unique<FakeServices>();
-        dialogs = std::make_unique<DialogAnswers>();
-        plant = std::make_unique<Plant>();
-        plant->basics();
+        openPlant();
         conn = plant->connect();
     }
     void cleanup() {
-        forms::unloadAll();
-        const QStringList unexpected = dialogs->unexpected;
-        dialogs.reset();
-        plant.reset();
-        fakes.reset();
+        const QStringList unexpected = closePlant();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     }
 
