@@ -38,6 +38,7 @@ ExprPtr Expr::clone() const {
     e->style = style;
     e->pos = pos;
     e->collate = collate;
+    e->literal = literal;
     for (const auto& a : args)
         e->args.push_back(a ? a->clone() : nullptr);
     return e;

@@ -60,7 +60,8 @@ struct Expr {
     TypeSpec typeSpec;
     int style = -1;
     int pos = 0;
-    QString collate; // COLLATE added by the rewrite (never parsed)
+    QString collate;  // COLLATE added by the rewrite (never parsed)
+    int literal = -1; // String/Number: the token's literal ordinal when it may be a bound value
     std::vector<ExprPtr> args;
 
     ExprPtr clone() const;

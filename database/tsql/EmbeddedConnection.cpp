@@ -1,6 +1,10 @@
 #include "database/tsql/EmbeddedConnection.h"
 
+#include "database/tsql/Lexer.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -27,8 +31,14 @@ void EmbeddedConnection::setCacheSize(int texts) {
     dropCaches();
 }
 
+void EmbeddedConnection::setParameters(bool on) {
+    m_parameters = on;
+    dropCaches();
+}
+
 void EmbeddedConnection::dropCaches() {
-    m_translations.clear();
+    m_texts.clear();
+    m_shapes.clear();
     for (sqlite3_stmt* st : std::as_const(m_prepared))
         sqlite3_finalize(st);
     m_prepared.clear();
@@ -80,7 +90,8 @@ bool EmbeddedConnection::refreshCatalogue(DbError* err) {
     const qint64 temp = version(&m_tempVersion, "PRAGMA temp.schema_version");
     if (main >= 0 && main == m_catalogue.schemaVersion() && temp == m_catalogue.tempSchemaVersion())
         return true;
-    m_translations.clear();
+    m_texts.clear();
+    m_shapes.clear();
     QString message;
     if (!m_catalogue.load(m_db, &message)) {
         if (err)
@@ -90,29 +101,106 @@ bool EmbeddedConnection::refreshCatalogue(DbError* err) {
     return true;
 }
 
-// The translation of a text, from the cache when the text ran before on this catalogue.
-const EmbeddedConnection::Translation* EmbeddedConnection::translation(const QString& tsql, DbError* err) {
-    if (!refreshCatalogue(err))
-        return nullptr;
-    auto it = m_translations.constFind(tsql);
-    if (it != m_translations.constEnd())
-        return &it.value();
-    Translation t;
+namespace {
+
+// Beyond this many literals a text is translated with its values in place (SQLite numbers
+// parameters up to 32766; such texts are not the panel's).
+constexpr size_t kMaxParameters = 2000;
+// Translations kept per shape: texts of one shape differ in their pinned values only now and then.
+constexpr size_t kPerShape = 8;
+
+} // namespace
+
+// A new translation of the text. Written with parameters where possible; a text whose parameterised
+// form fails is translated with its values in place, which reports the error as the text has it (or
+// runs, serving that text alone).
+std::shared_ptr<const EmbeddedConnection::Translation>
+EmbeddedConnection::translate(const QString& tsql, std::vector<tsql::Token> tokens,
+                              const std::vector<QString>& literals, DbError* err) {
+    ++m_translationCount;
+    auto t = std::make_shared<Translation>();
     tsql::TsqlError terr;
-    if (!tsql::Translator(m_catalogue).translate(tsql, &t.statements, &terr)) {
+    const tsql::Translator translator(m_catalogue);
+    bool ok = m_parameters && literals.size() <= kMaxParameters &&
+              translator.translateWithParameters(std::move(tokens), &t->statements, &t->pinned, &terr);
+    if (ok) {
+        for (int i : t->pinned)
+            t->pinnedValues.push_back(literals[size_t(i)]);
+    } else {
+        t->pinned.clear();
+        if (!translator.translate(tsql, &t->statements, &terr)) {
+            if (err)
+                *err = {terr.number, terr.message};
+            return nullptr;
+        }
+    }
+    for (const tsql::TranslatedStatement& st : t->statements)
+        t->utf8.push_back(st.sql.toUtf8());
+    return t;
+}
+
+// The text's translation and parameter values: from the text cache when the text ran before, from the
+// shape cache when a text of its shape with the same pinned values did, else translated now.
+bool EmbeddedConnection::ready(const QString& tsql, Ready* out, DbError* err) {
+    if (!refreshCatalogue(err))
+        return false;
+    if (auto it = m_texts.constFind(tsql); it != m_texts.constEnd()) {
+        *out = it.value();
+        return true;
+    }
+    std::vector<tsql::Token> tokens;
+    tsql::TsqlError terr;
+    if (!tsql::Lexer::tokenize(tsql, &tokens, &terr)) {
         if (err)
             *err = {terr.number, terr.message};
-        return nullptr;
+        return false;
     }
-    for (const tsql::TranslatedStatement& st : t.statements)
-        t.utf8.push_back(st.sql.toUtf8());
-    if (m_cacheSize == 0) {
-        m_uncached = std::move(t);
-        return &m_uncached;
+    std::vector<QString> literals;
+    const QString key = tsql::Lexer::shape(tokens, &literals);
+    std::shared_ptr<const Translation> found;
+    std::vector<std::shared_ptr<const Translation>>* shapes = nullptr;
+    if (m_cacheSize > 0 && m_parameters) {
+        if (m_shapes.size() >= m_cacheSize && !m_shapes.contains(key))
+            m_shapes.clear(); // the panel's shapes are few: start afresh
+        shapes = &m_shapes[key];
+        for (const auto& t : *shapes) {
+            bool same = true;
+            for (size_t i = 0; same && i < t->pinned.size(); ++i)
+                same = literals[size_t(t->pinned[i])] == t->pinnedValues[i];
+            if (same) {
+                found = t;
+                break;
+            }
+        }
     }
-    if (m_translations.size() >= m_cacheSize)
-        m_translations.clear(); // the panel's texts with their values change slowly: start afresh
-    return &m_translations.insert(tsql, std::move(t)).value();
+    if (!found) {
+        found = translate(tsql, std::move(tokens), literals, err);
+        if (!found)
+            return false;
+        const bool parameterised =
+            std::any_of(found->statements.begin(), found->statements.end(),
+                        [](const tsql::TranslatedStatement& st) { return !st.parameters.empty(); });
+        if (shapes && parameterised) {
+            if (shapes->size() >= kPerShape)
+                shapes->erase(shapes->begin());
+            shapes->push_back(found);
+        }
+    }
+    out->translation = found;
+    out->values.clear();
+    for (const tsql::TranslatedStatement& st : found->statements) {
+        std::vector<tsql::BoundValue> values;
+        values.reserve(st.parameters.size());
+        for (const tsql::Parameter& p : st.parameters)
+            values.push_back(tsql::boundValue(p, literals[size_t(p.literal)]));
+        out->values.push_back(std::move(values));
+    }
+    if (m_cacheSize > 0) {
+        if (m_texts.size() >= m_cacheSize)
+            m_texts.clear(); // the panel's texts with their values change slowly: start afresh
+        m_texts.insert(tsql, *out);
+    }
+    return true;
 }
 
 bool EmbeddedConnection::notOpen(DbError* err) const {
@@ -277,11 +365,11 @@ bool EmbeddedConnection::translate(const QString& tsql, const tsql::Catalogue& c
 bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err) {
     if (notOpen(err))
         return false;
-    const Translation* translated = translation(sql, err);
-    if (!translated)
+    // Held here: a statement that changes the schema drops the caches mid-way.
+    Ready r;
+    if (!ready(sql, &r, err))
         return false;
-    // A copy: a statement that changes the schema would drop the cached translation mid-way.
-    const Translation statements = *translated;
+    const Translation& statements = *r.translation;
     bool captured = false;
     for (size_t i = 0; i < statements.statements.size(); ++i) {
         const tsql::TranslatedStatement& t = statements.statements[i];
@@ -295,6 +383,22 @@ bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err)
         if (!st) {
             sqliteError(rc, err);
             return false;
+        }
+        const std::vector<tsql::BoundValue>& values = r.values[i];
+        const int places = sqlite3_bind_parameter_count(st);
+        for (int p = 0; p < int(values.size()) && p < places; ++p) {
+            const tsql::BoundValue& v = values[size_t(p)];
+            if (v.type == tsql::BoundValue::Integer)
+                rc = sqlite3_bind_int64(st, p + 1, v.integer);
+            else if (v.type == tsql::BoundValue::Real)
+                rc = sqlite3_bind_double(st, p + 1, v.real);
+            else
+                rc = sqlite3_bind_text(st, p + 1, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
+            if (rc != SQLITE_OK) {
+                sqliteError(rc, err);
+                release(st, statements.utf8[i]);
+                return false;
+            }
         }
         // One GETDATE per statement, like the server.
         m_functions.statementTime = QDateTime();

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -38,6 +39,10 @@ public:
     // How many statement texts keep their translation and prepared SQLite statements (default 64;
     // 0 translates and prepares every text afresh). The panel repeats its texts at every refresh.
     void setCacheSize(int texts);
+    // Plain values (strings, numbers) become bound parameters, so that texts differing only in them
+    // share one translation and prepared statement (on by default). Off writes them into the SQLite
+    // text instead (tests compare the two).
+    void setParameters(bool on);
 
     // Opens the file; the connection text is not used. The file must exist: trial databases are
     // created explicitly, so a mistyped path fails instead of creating an empty database.
@@ -61,16 +66,29 @@ public:
                           DbError* err);
 
     QString file() const { return m_file; }
+    // How many translations this connection has made (a text found in a cache makes none).
+    int translationCount() const { return m_translationCount; }
     // The underlying handle while open (tests read query plans through it).
     sqlite3* handle() const { return m_db; }
 
 private:
+    // A text's translation; with parameters it serves every text of its shape whose pinned literals
+    // (those the translation depends on) have the same values.
     struct Translation {
         std::vector<tsql::TranslatedStatement> statements;
         std::vector<QByteArray> utf8; // the SQLite texts, as prepared
+        std::vector<int> pinned;      // literal ordinals
+        std::vector<QString> pinnedValues;
+    };
+    // A text ready to run: its translation and the values of its parameters, per statement.
+    struct Ready {
+        std::shared_ptr<const Translation> translation;
+        std::vector<std::vector<tsql::BoundValue>> values;
     };
     bool refreshCatalogue(DbError* err);
-    const Translation* translation(const QString& tsql, DbError* err);
+    bool ready(const QString& tsql, Ready* out, DbError* err);
+    std::shared_ptr<const Translation> translate(const QString& tsql, std::vector<tsql::Token> tokens,
+                                                 const std::vector<QString>& literals, DbError* err);
     sqlite3_stmt* prepared(const QByteArray& sql, int* rc);
     void release(sqlite3_stmt* st, const QByteArray& sql);
     void dropCaches();
@@ -86,11 +104,14 @@ private:
     tsql::Catalogue m_catalogue;
     tsql::FunctionContext m_functions;
     int m_cacheSize = 64;
-    QHash<QString, Translation> m_translations;  // valid for the catalogue they were made with
-    Translation m_uncached;                      // the last translation when nothing is cached
-    QHash<QByteArray, sqlite3_stmt*> m_prepared; // reset, ready to run again
-    sqlite3_stmt* m_mainVersion = nullptr;       // PRAGMA main.schema_version
-    sqlite3_stmt* m_tempVersion = nullptr;       // PRAGMA temp.schema_version
+    bool m_parameters = true;
+    int m_translationCount = 0;
+    // Both valid for the catalogue they were made with.
+    QHash<QString, Ready> m_texts;                                            // by exact text
+    QHash<QString, std::vector<std::shared_ptr<const Translation>>> m_shapes; // by shape
+    QHash<QByteArray, sqlite3_stmt*> m_prepared;                              // reset, ready to run again
+    sqlite3_stmt* m_mainVersion = nullptr;                                    // PRAGMA main.schema_version
+    sqlite3_stmt* m_tempVersion = nullptr;                                    // PRAGMA temp.schema_version
 };
 
 } // namespace db

@@ -13,6 +13,31 @@ bool isNamePart(QChar c) {
            c == QLatin1Char('@');
 }
 
+// An integer within 64 bits or a decimal without exponent: such a literal becomes the same SQLite value
+// whether written into the text or bound. Longer integers and exponents keep their own translation.
+bool bindableNumber(const QString& t) {
+    bool point = false;
+    int digits = 0;
+    int leading = 0;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.')) {
+            point = true;
+        } else if (!c.isDigit()) {
+            return false;
+        } else if (!point) {
+            if (digits == 0 && c == QLatin1Char('0'))
+                ++leading;
+            else
+                ++digits;
+        }
+    }
+    if (point || digits < 19)
+        return true;
+    if (digits > 19)
+        return false;
+    return QStringView(t).mid(leading) <= QLatin1String("9223372036854775807");
+}
+
 TsqlError syntaxNear(const QString& what) {
     return {kSyntaxError, QStringLiteral("Incorrect syntax near '%1'.").arg(what)};
 }
@@ -28,6 +53,8 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
             *err = e;
         return false;
     };
+    int literals = 0;
+    out->reserve(size_t(n / 4) + 2);
     while (i < n) {
         const QChar c = s.at(i);
         if (c.isSpace()) {
@@ -70,19 +97,24 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
             ++i;
             QString value;
             bool closed = false;
+            int run = i; // start of the characters not yet copied into value
             while (i < n) {
                 if (s.at(i) == QLatin1Char('\'')) {
+                    value += QStringView(s).mid(run, i - run);
                     if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) {
                         value += QLatin1Char('\'');
                         i += 2;
+                        run = i;
                         continue;
                     }
                     ++i;
                     closed = true;
                     break;
                 }
-                value += s.at(i++);
+                ++i;
             }
+            if (!closed)
+                value += QStringView(s).mid(run, i - run);
             if (!closed)
                 return fail(
                     {105,
@@ -90,6 +122,7 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
             t.kind = TokenKind::String;
             t.text = value;
             t.national = national;
+            t.literal = literals++;
             t.raw = s.mid(start, i - start);
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
@@ -147,6 +180,8 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
             t.kind = TokenKind::Number;
             t.text = s.mid(start, i - start);
             t.raw = t.text;
+            if (bindableNumber(t.text))
+                t.literal = literals++;
         } else if (c == QLatin1Char('@')) {
             const int start = i++;
             while (i < n && isNamePart(s.at(i)))
@@ -181,13 +216,35 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
             t.text = op;
             t.raw = op;
         }
-        out->push_back(t);
+        out->push_back(std::move(t));
     }
     Token end;
     end.kind = TokenKind::End;
     end.pos = n;
     out->push_back(end);
     return true;
+}
+
+QString Lexer::shape(const std::vector<Token>& tokens, std::vector<QString>* literals) {
+    literals->clear();
+    QString key;
+    key.reserve(int(tokens.size()) * 8);
+    for (const Token& t : tokens) {
+        if (t.literal >= 0) {
+            literals->push_back(t.text);
+            key += QLatin1Char('\x01');
+            if (t.kind == TokenKind::String)
+                key += t.national ? QLatin1Char('N') : QLatin1Char('S');
+            else
+                key += t.text.contains(QLatin1Char('.')) ? QLatin1Char('R') : QLatin1Char('I');
+        } else {
+            // The kind keeps a quoted name apart from a word or a long number of the same text.
+            key += QChar(u'0' + int(t.kind));
+            key += t.raw;
+        }
+        key += QLatin1Char('\x1f');
+    }
+    return key;
 }
 
 } // namespace tsql

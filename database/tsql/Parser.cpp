@@ -2,6 +2,8 @@
 
 #include "database/tsql/Lexer.h"
 
+#include <QSet>
+
 namespace tsql {
 
 namespace {
@@ -52,7 +54,14 @@ bool Parser::parse(const QString& text, std::vector<Statement>* out, TsqlError* 
     std::vector<Token> tokens;
     if (!Lexer::tokenize(text, &tokens, err))
         return false;
+    return parse(std::move(tokens), out, err, nullptr);
+}
+
+bool Parser::parse(std::vector<Token> tokens, std::vector<Statement>* out, TsqlError* err,
+                   std::vector<int>* pinned) {
+    out->clear();
     Parser p(std::move(tokens));
+    p.m_pinned = pinned;
     try {
         while (p.peek().kind != TokenKind::End) {
             if (p.acceptOp(";"))
@@ -78,6 +87,13 @@ const Token& Parser::peek(int ahead) const {
 }
 
 const Token& Parser::next() {
+    const Token& t = nextValue();
+    if (t.literal >= 0 && m_pinned)
+        m_pinned->push_back(t.literal);
+    return t;
+}
+
+const Token& Parser::nextValue() {
     const Token& t = m_t[m_i];
     if (m_i + 1 < m_t.size())
         ++m_i;
@@ -110,13 +126,27 @@ void Parser::expectOp(const char* op) {
         failNear(peek());
 }
 
+Parser::Parser(std::vector<Token> tokens) : m_t(std::move(tokens)) {
+    static const QSet<QString> reserved = [] {
+        QSet<QString> set;
+        for (const char* w : kReserved)
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    // Marked once here: the parser asks at nearly every name it reads.
+    for (Token& t : m_t) {
+        if (t.kind != TokenKind::Word || t.text.size() > 11)
+            continue;
+        bool ascii = true;
+        for (const QChar c : t.text)
+            ascii = ascii && c.unicode() < 128;
+        // Only ASCII letters spell a keyword: toUpper would turn a dotless ı into I.
+        t.reserved = ascii && reserved.contains(t.text.toUpper());
+    }
+}
+
 bool Parser::isReserved(const Token& t) const {
-    if (t.kind != TokenKind::Word)
-        return false;
-    for (const char* w : kReserved)
-        if (t.is(w))
-            return true;
-    return false;
+    return t.reserved;
 }
 
 void Parser::failNear(const Token& t) const {
@@ -655,12 +685,14 @@ ExprPtr Parser::primary() {
     switch (t.kind) {
     case TokenKind::Number:
         e->kind = ExprKind::Number;
-        e->text = next().text;
+        e->literal = t.literal;
+        e->text = nextValue().text;
         return e;
     case TokenKind::String:
         e->kind = ExprKind::String;
         e->national = t.national;
-        e->text = next().text;
+        e->literal = t.literal;
+        e->text = nextValue().text;
         return e;
     case TokenKind::Operator:
         if (t.isOp("(")) {

@@ -13,12 +13,18 @@ class Parser {
 public:
     // Parses a text of one or more statements (separated by white space or ';').
     static bool parse(const QString& text, std::vector<Statement>* out, TsqlError* err);
+    // The same from the lexer's tokens. Literals that become values in the tree carry their ordinal
+    // (Expr::literal); pinned receives the ordinals of literals read as part of the syntax instead
+    // (TOP n, lengths, styles, names in quotes), whose values shape the translation.
+    static bool parse(std::vector<Token> tokens, std::vector<Statement>* out, TsqlError* err,
+                      std::vector<int>* pinned);
 
 private:
-    explicit Parser(std::vector<Token> tokens) : m_t(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens);
 
     const Token& peek(int ahead = 0) const;
     const Token& next();
+    const Token& nextValue(); // a literal taken as a value, not pinned
     bool accept(const char* keyword);
     bool acceptOp(const char* op);
     void expect(const char* keyword);
@@ -44,6 +50,7 @@ private:
     bool isReserved(const Token& t) const;
 
     std::vector<Token> m_t;
+    std::vector<int>* m_pinned = nullptr;
     size_t m_i = 0;
     int m_depth = 0;
     int m_operators = 0;

@@ -19,6 +19,10 @@ struct Token {
     QString raw;           // the characters as they stand in the statement
     bool national = false; // N'...'
     int pos = 0;
+    // Ordinal among the text's literals that a prepared statement may take as a bound value
+    // (strings, integers within 64 bits, decimals); -1 for every other token.
+    int literal = -1;
+    bool reserved = false; // a reserved keyword (set by the parser)
 
     // Keyword test, case-insensitive; only for Word tokens.
     bool is(const char* word) const {

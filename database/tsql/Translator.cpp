@@ -215,8 +215,23 @@ public:
     Emitter(const Catalogue& c, bool pushDown) : m_cat(c), m_pushDownOn(pushDown) {}
 
     TranslatedStatement statement(Statement& st);
+    // Write value literals as parameters into out's list; pinned collects the literals read for more.
+    void useParameters(std::vector<int>* pinned) {
+        m_pinned = pinned;
+        m_parameterised = true;
+    }
+    const std::vector<Parameter>& parameters() const { return m_parameters; }
 
 private:
+    // A literal whose value decides the translation (not only its place in it): with parameters, the
+    // translation holds only for texts with this same value.
+    void pin(const Expr& e) {
+        if (m_pinned && e.literal >= 0)
+            m_pinned->push_back(e.literal);
+    }
+    // The literal as a parameter ("?n") when it may be one, else its inline SQLite text.
+    QString literal(const Expr& e, Parameter::Mode mode, const QString& inlineSql);
+
     // Scopes and names
     Scope buildScope(std::vector<TableRefPtr>& from);
     void addSources(TableRef* r, Scope* scope);
@@ -245,17 +260,36 @@ private:
     bool filterableItem(Select& d, const QString& column, const Expr** item, Resolved* target, Scope* inner);
     // Restricts grouped derived tables to the key values the rest of the query can join (semi-join).
     void semiJoin(Select& s, Scope& scope);
+    // The same within one part of s: context is an inner join that an outer join null-extends, or null
+    // for the whole of s.
+    void semiJoinWithin(Select& s, Scope& scope, TableRef* context);
+    // Turns s's single-group MAX derived tables into newest-row look-ups (TOP 1 ... ORDER BY DESC).
+    void newestRow(Select& s, Scope& scope);
+    // Whether d has the newest-row form; the MAX item, its column (d's scope) and the names of the items
+    // whose shown value could differ among rows that compare equal (text of a case-insensitive column).
+    bool newestRowForm(Select& d, int* maxItem, Resolved* column, Scope* inner, QStringList* caseSensitive);
+    // Whether s compares the named columns of its source only case-insensitively (and shows them nowhere).
+    bool usedCaseBlind(Select& s, const Scope& scope, int source, const QStringList& names);
 
     const Catalogue& m_cat;
     QHash<const Select*, std::vector<OutColumn>> m_described;
     // Conditions "item IN (sub-select)" that semiJoin adds to a derived table's WHERE.
     struct KeyFilter {
         std::shared_ptr<const Expr> item;
-        QString values;
+        QString values;      // SELECT ...
+        bool single = false; // at most one value: "item = (values)", else "item IN (values)"
+        QString collate;     // of a single value (inside a scalar sub-select it would not count)
     };
     QHash<const Select*, std::vector<KeyFilter>> m_keyFilters;
+    // Derived tables that newestRow rewrote, and the copies of derived tables that semiJoin emits as values
+    // (kept alive: m_described is keyed by address).
+    QHash<const Select*, bool> m_newest;
+    std::vector<std::unique_ptr<Select>> m_copies;
     bool m_pushDownOn = true;
     int m_depth = 0;
+    bool m_parameterised = false;
+    std::vector<int>* m_pinned = nullptr;
+    std::vector<Parameter> m_parameters;
 };
 
 // ---------------------------------------------------------------- scopes
@@ -537,8 +571,11 @@ void Emitter::pushDown(Select& s, Scope& scope) {
         bool present = false;
         for (Expr* c : existing) {
             if (c->kind != ExprKind::Binary || c->text != QLatin1String("=") ||
-                c->args[0]->kind != ExprKind::Column || c->args[1]->kind != f.literal->kind ||
-                c->args[1]->text != f.literal->text)
+                c->args[0]->kind != ExprKind::Column || c->args[1]->kind != f.literal->kind)
+                continue;
+            pin(*c->args[1]);
+            pin(*f.literal);
+            if (c->args[1]->text != f.literal->text)
                 continue;
             try {
                 const Resolved k = resolve(*c->args[0], inner);
@@ -645,6 +682,41 @@ bool sourcesOf(const Expr* e, const std::function<bool(const Expr&, int*)>& reso
     return true;
 }
 
+std::unique_ptr<Select> copySelect(const Select& s);
+
+TableRefPtr copyTableRef(const TableRef& r) {
+    auto c = std::make_unique<TableRef>();
+    c->isJoin = r.isJoin;
+    c->table = r.table;
+    c->derived = r.derived ? copySelect(*r.derived) : nullptr;
+    c->alias = r.alias;
+    c->join = r.join;
+    c->left = r.left ? copyTableRef(*r.left) : nullptr;
+    c->right = r.right ? copyTableRef(*r.right) : nullptr;
+    c->on = r.on ? r.on->clone() : nullptr;
+    c->pos = r.pos;
+    return c;
+}
+
+// A deep copy (literals keep their ordinals, so a copy binds the same values).
+std::unique_ptr<Select> copySelect(const Select& s) {
+    auto c = std::make_unique<Select>();
+    c->distinct = s.distinct;
+    c->top = s.top ? s.top->clone() : nullptr;
+    for (const SelectItem& it : s.items)
+        c->items.push_back({it.expr ? it.expr->clone() : nullptr, it.alias, it.hasAlias});
+    for (const auto& r : s.from)
+        c->from.push_back(copyTableRef(*r));
+    c->where = s.where ? s.where->clone() : nullptr;
+    for (const auto& g : s.groupBy)
+        c->groupBy.push_back(g->clone());
+    c->having = s.having ? s.having->clone() : nullptr;
+    for (const OrderItem& o : s.orderBy)
+        c->orderBy.push_back({o.expr->clone(), o.descending});
+    c->pos = s.pos;
+    return c;
+}
+
 } // namespace
 
 // A grouped derived table D joined by D.k = X.c, where k is a group key, keeps only the groups whose key
@@ -652,14 +724,42 @@ bool sourcesOf(const Expr* e, const std::function<bool(const Expr&, int*)>& reso
 // stored tables whose rows are in every result row (never null-extended), the conditions the WHERE and
 // inner-join conditions on them alone; so every result row's X.c is among the values, and a group that
 // is dropped could not have joined. Dropping whole groups keeps the remaining sums and counts intact.
+// X may also be a derived table that narrows by itself (a newest-row look-up): the values are then those
+// of a copy of its select.
 void Emitter::semiJoin(Select& s, Scope& scope) {
-    const int n = int(scope.sources.size());
-    if (n < 2)
+    if (scope.sources.size() < 2)
         return;
-    // Sources that no outer join can null-extend, and the joins whose conditions hold for every row.
+    semiJoinWithin(s, scope, nullptr);
+    // An inner join that an outer join null-extends holds its own conditions for every row it gives,
+    // whatever the outer join does with those rows: the same reasoning applies inside it.
+    std::vector<TableRef*> nested;
+    std::function<void(TableRef*, bool)> find = [&](TableRef* r, bool reached) {
+        if (!r->isJoin)
+            return;
+        if (r->join == JoinType::Inner || r->join == JoinType::Cross) {
+            if (!reached)
+                nested.push_back(r);
+            find(r->left.get(), true);
+            find(r->right.get(), true);
+            return;
+        }
+        find(r->left.get(), reached && r->join == JoinType::Left);
+        find(r->right.get(), reached && r->join == JoinType::Right);
+    };
+    for (auto& r : s.from)
+        find(r.get(), true);
+    for (TableRef* j : nested)
+        semiJoinWithin(s, scope, j);
+}
+
+void Emitter::semiJoinWithin(Select& s, Scope& scope, TableRef* context) {
+    const int n = int(scope.sources.size());
+    // Sources that no outer join (within the context) can null-extend, and the joins whose conditions hold
+    // for every row.
     std::vector<bool> kept(size_t(n), false);
     std::vector<Expr*> holds;
-    conjuncts(s.where.get(), &holds);
+    if (!context)
+        conjuncts(s.where.get(), &holds);
     std::function<void(TableRef*)> descend = [&](TableRef* r) {
         if (!r->isJoin) {
             for (int i = 0; i < n; ++i)
@@ -677,8 +777,11 @@ void Emitter::semiJoin(Select& s, Scope& scope) {
             descend(r->right.get());
         }
     };
-    for (auto& r : s.from)
-        descend(r.get());
+    if (context)
+        descend(context);
+    else
+        for (auto& r : s.from)
+            descend(r.get());
 
     auto resolveIn = [this](const Scope& sc) {
         return [this, &sc](const Expr& e, int* src) {
@@ -765,6 +868,14 @@ void Emitter::semiJoin(Select& s, Scope& scope) {
                (r->type != SqlType::Text || r->collation == kBinary || r->collation == kNocase);
     };
     auto storedKept = [&](int i) { return kept[size_t(i)] && scope.sources[size_t(i)].base != nullptr; };
+    // A derived X only when it is a newest-row look-up: a copy of its select is one seek, and gives the
+    // same row again up to values that compare equal (the values compare without case). A copy of another
+    // derived table would cost as much as the table, and conditions on its computed columns could come
+    // out otherwise in the copy (a sum added in another order).
+    auto derivedKept = [&](int i) {
+        const Source& x = scope.sources[size_t(i)];
+        return kept[size_t(i)] && x.ref && m_newest.contains(x.ref->derived.get());
+    };
 
     // Equalities D.k = X.c: in a WHERE or inner join (every row meets them), or in an outer join's
     // condition with D on its null-supplying side (every row that holds D's values met it).
@@ -789,8 +900,11 @@ void Emitter::semiJoin(Select& s, Scope& scope) {
         outer(r->left.get());
         outer(r->right.get());
     };
-    for (auto& r : s.from)
-        outer(r.get());
+    if (context)
+        outer(context);
+    else
+        for (auto& r : s.from)
+            outer(r.get());
 
     for (const Candidate& cand : candidates) {
         Expr* c = cand.eq;
@@ -805,7 +919,7 @@ void Emitter::semiJoin(Select& s, Scope& scope) {
             const Resolved& dk = turn == 0 ? a : b;
             const Resolved& xc = turn == 0 ? b : a;
             Source& dSrc = scope.sources[size_t(dk.source)];
-            if (!dSrc.ref || !dSrc.ref->derived || !storedKept(xc.source))
+            if (!dSrc.ref || !dSrc.ref->derived || !(storedKept(xc.source) || derivedKept(xc.source)))
                 continue;
             if (!cand.dSide.empty() &&
                 std::find(cand.dSide.begin(), cand.dSide.end(), dk.source) == cand.dSide.end())
@@ -899,28 +1013,255 @@ void Emitter::semiJoin(Select& s, Scope& scope) {
                 for (const Condition& cd : conditions)
                     if (covered(cd))
                         where << cond(*cd.expr, sub, QStringLiteral("WHERE")).sql;
-                if (where.isEmpty())
+                const Source& x = scope.sources[size_t(xc.source)];
+                const bool newest = x.ref && m_newest.contains(x.ref->derived.get());
+                if (where.isEmpty() && !newest)
                     continue; // all of X's values: no narrowing
-                for (const Source& src : sub.sources)
-                    from << quoteName(src.base->name) + QStringLiteral(" AS ") + quoteName(src.name);
+                for (const Source& src : sub.sources) {
+                    if (src.base) {
+                        from << quoteName(src.base->name) + QStringLiteral(" AS ") + quoteName(src.name);
+                        continue;
+                    }
+                    m_copies.push_back(copySelect(*src.ref->derived));
+                    from << QLatin1Char('(') + select(*m_copies.back(), false) + QStringLiteral(") AS ") +
+                                quoteName(src.name);
+                }
                 Expr xcol;
                 xcol.kind = ExprKind::Column;
                 xcol.qualifier = scope.sources[size_t(xc.source)].name;
                 xcol.text = xc.column;
                 QString value = expr(xcol, sub).sql;
+                // A newest-row X alone gives at most one value: "= (SELECT ...)" is then the same test,
+                // and SQLite plans it as one index search where it may prefer a range to an IN.
+                const bool single = tables.size() == 1 && newest;
                 // NOCASE equality follows from both BINARY and NOCASE equalities, so no key that could
-                // join is left out; on a NOCASE key it keeps the key's index usable.
-                if (xc.type == SqlType::Text)
-                    value = QLatin1Char('(') + value + QStringLiteral(") COLLATE NOCASE");
-                m_keyFilters[&d].push_back(
-                    {item->clone(), QStringLiteral("SELECT ") + value + QStringLiteral(" FROM ") +
-                                        from.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                                        where.join(QStringLiteral(" AND "))});
+                // join is left out; on a NOCASE key it keeps the key's index usable. (A COLLATE inside a
+                // scalar sub-select does not reach the comparison: it goes outside.)
+                const QString nocase =
+                    xc.type == SqlType::Text ? QStringLiteral(" COLLATE NOCASE") : QString();
+                if (!single && !nocase.isEmpty())
+                    value = QLatin1Char('(') + value + QLatin1Char(')') + nocase;
+                const QString values =
+                    QStringLiteral("SELECT ") + value + QStringLiteral(" FROM ") +
+                    from.join(QStringLiteral(", ")) +
+                    (where.isEmpty() ? QString()
+                                     : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+                m_keyFilters[&d].push_back({item->clone(), values, single, single ? nocase : QString()});
             } catch (const TranslateFailure&) {
                 continue; // the statement reports it when emitted
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- newest row
+
+// A grouped derived table whose every GROUP BY key is fixed by an equality to a constant holds at most one
+// group. When it shows only its keys and one MAX of a column, it is that group's newest row:
+//   SELECT keys, coalesce(column, NULL) AS name ... WHERE ... ORDER BY column DESC LIMIT 1
+// which SQLite serves by one backward index seek. No rows give no row in both forms; MAX skips NULLs and
+// SQLite sorts them last when descending, so an all-NULL group gives one row with NULL in both; ORDER BY
+// compares with the column's collation, as MAX does. coalesce(column, NULL) is the value with neither
+// collation nor affinity, as MAX's result, so the enclosing statement compares it as before.
+// Values that compare equal may still differ in case, and which of them shows is not fixed in either form:
+// the rewrite applies only when the enclosing statement compares such columns without case and shows them
+// nowhere.
+void Emitter::newestRow(Select& s, Scope& scope) {
+    for (int i = 0; i < int(scope.sources.size()); ++i) {
+        Source& src = scope.sources[size_t(i)];
+        if (!src.ref || !src.ref->derived)
+            continue;
+        Select& d = *src.ref->derived;
+        int maxItem = -1;
+        Resolved column;
+        Scope inner;
+        QStringList caseSensitive;
+        if (!newestRowForm(d, &maxItem, &column, &inner, &caseSensitive) ||
+            !usedCaseBlind(s, scope, i, caseSensitive))
+            continue;
+        SelectItem& item = d.items[size_t(maxItem)];
+        auto order = item.expr->args[0]->clone();
+        order->qualifier = inner.sources[size_t(column.source)].name; // the column, never an item's alias
+        auto value = std::make_unique<Expr>();
+        value->kind = ExprKind::Function;
+        value->text = QStringLiteral("COALESCE");
+        value->pos = item.expr->pos;
+        value->args.push_back(std::move(item.expr->args[0]));
+        auto null = std::make_unique<Expr>();
+        null->kind = ExprKind::Null;
+        null->pos = value->pos;
+        value->args.push_back(std::move(null));
+        item.expr = std::move(value);
+        d.groupBy.clear();
+        d.orderBy.push_back({std::move(order), true});
+        auto one = std::make_unique<Expr>();
+        one->kind = ExprKind::Number;
+        one->text = QStringLiteral("1");
+        one->pos = d.pos;
+        d.top = std::move(one);
+        m_newest.insert(&d, true);
+    }
+}
+
+bool Emitter::newestRowForm(Select& d, int* maxItem, Resolved* column, Scope* inner,
+                            QStringList* caseSensitive) {
+    if (d.groupBy.empty() || d.having || d.distinct || d.top || !d.orderBy.empty())
+        return false;
+    try {
+        *inner = buildScope(d.from);
+    } catch (const TranslateFailure&) {
+        return false;
+    }
+    auto stored = [&](const Expr* e, Resolved* r) {
+        if (e->kind != ExprKind::Column || !e->collate.isEmpty())
+            return false;
+        try {
+            *r = resolve(*e, *inner);
+        } catch (const TranslateFailure&) {
+            return false;
+        }
+        return r->base && r->type != SqlType::Unknown && (r->collation == kBinary || r->collation == kNocase);
+    };
+    // Every key: a stored column fixed by "key = constant" in a collation under which all the values that
+    // pass are one group (BINARY, or the key's own).
+    std::vector<Expr*> where;
+    conjuncts(d.where.get(), &where);
+    std::vector<Resolved> keys;
+    for (const auto& g : d.groupBy) {
+        Resolved k;
+        if (!stored(g.get(), &k))
+            return false;
+        bool fixed = false;
+        for (const Expr* c : where) {
+            if (c->kind != ExprKind::Binary || c->text != QLatin1String("="))
+                continue;
+            for (int side = 0; side < 2 && !fixed; ++side) {
+                const Expr* col = c->args[size_t(side)].get();
+                const Expr* lit = c->args[size_t(1 - side)].get();
+                Resolved r;
+                if (col->kind != ExprKind::Column)
+                    continue;
+                try {
+                    r = resolve(*col, *inner);
+                } catch (const TranslateFailure&) {
+                    continue;
+                }
+                if (r.source != k.source || r.column.compare(k.column, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (k.type == SqlType::Text && lit->kind == ExprKind::String) {
+                    // An added COLLATE decides (the left operand's first), else the stored column's own.
+                    const QString used = !c->args[0]->collate.isEmpty()   ? c->args[0]->collate
+                                         : !c->args[1]->collate.isEmpty() ? c->args[1]->collate
+                                                                          : k.collation;
+                    fixed = used == kBinary || used == k.collation;
+                } else {
+                    fixed = isNumeric(k.type) && lit->kind == ExprKind::Number;
+                }
+            }
+        }
+        if (!fixed)
+            return false;
+        keys.push_back(k);
+    }
+    // Items: keys, and exactly one MAX of a stored column.
+    *maxItem = -1;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const SelectItem& it = d.items[i];
+        const Expr* e = it.expr.get();
+        Resolved r;
+        if (e->kind == ExprKind::Function && e->text == QLatin1String("MAX") && !e->distinct &&
+            e->args.size() == 1) {
+            if (*maxItem >= 0 || !stored(e->args[0].get(), &r))
+                return false;
+            *maxItem = int(i);
+            *column = r;
+        } else if (stored(e, &r)) {
+            if (std::none_of(keys.begin(), keys.end(), [&](const Resolved& k) {
+                    return k.source == r.source && k.column.compare(r.column, Qt::CaseInsensitive) == 0;
+                }))
+                return false;
+        } else {
+            return false;
+        }
+        if (r.collation != kBinary)
+            caseSensitive->push_back(it.hasAlias ? it.alias : e->text);
+    }
+    return *maxItem >= 0;
+}
+
+bool Emitter::usedCaseBlind(Select& s, const Scope& scope, int source, const QStringList& names) {
+    if (names.isEmpty())
+        return true;
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                            QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+    const QString& sourceName = scope.sources[size_t(source)].name;
+    // Two texts compared under NOCASE: the emission adds COLLATE NOCASE, or a NOCASE column decides,
+    // unless a stored column of another collation takes part.
+    auto blind = [&](const Expr* c) {
+        if (!c || c->kind != ExprKind::Binary || !comparisons.contains(c->text))
+            return false;
+        for (const auto& a : c->args) {
+            if (!a->collate.isEmpty() && a->collate != kNocase)
+                return false;
+            if (a->kind == ExprKind::String)
+                continue;
+            if (a->kind != ExprKind::Column)
+                return false;
+            try {
+                const Resolved r = resolve(*a, scope);
+                if (r.type != SqlType::Text || (r.base && r.collation != kNocase))
+                    return false;
+            } catch (const TranslateFailure&) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::function<bool(const Expr*, const Expr*)> ok = [&](const Expr* e, const Expr* parent) {
+        if (!e)
+            return true;
+        if (e->kind == ExprKind::Column) {
+            try {
+                const Resolved r = resolve(*e, scope);
+                if (r.source == source && names.contains(r.column, Qt::CaseInsensitive))
+                    return blind(parent);
+            } catch (const TranslateFailure&) {
+                return false;
+            }
+            return true;
+        }
+        for (const auto& a : e->args)
+            if (!ok(a.get(), e))
+                return false;
+        return true;
+    };
+    for (const SelectItem& it : s.items) {
+        if (it.expr->kind == ExprKind::Star) {
+            if (it.expr->qualifier.isEmpty() ||
+                sourceName.compare(it.expr->qualifier, Qt::CaseInsensitive) == 0)
+                return false;
+        } else if (!ok(it.expr.get(), nullptr)) {
+            return false;
+        }
+    }
+    if (!ok(s.where.get(), nullptr) || !ok(s.having.get(), nullptr))
+        return false;
+    for (const auto& g : s.groupBy)
+        if (!ok(g.get(), nullptr))
+            return false;
+    for (const OrderItem& o : s.orderBy) {
+        const Expr& e = *o.expr;
+        const bool alias = e.kind == ExprKind::Column && e.qualifier.isEmpty() &&
+                           std::any_of(s.items.begin(), s.items.end(), [&](const SelectItem& it) {
+                               return it.hasAlias && it.alias.compare(e.text, Qt::CaseInsensitive) == 0;
+                           });
+        if (!alias && !ok(&e, nullptr))
+            return false; // an alias names an item, checked above
+    }
+    std::function<bool(const TableRef*)> joins = [&](const TableRef* r) {
+        return !r->isJoin || (ok(r->on.get(), nullptr) && joins(r->left.get()) && joins(r->right.get()));
+    };
+    return std::all_of(s.from.begin(), s.from.end(), [&](const TableRefPtr& r) { return joins(r.get()); });
 }
 
 // ---------------------------------------------------------------- emission
@@ -966,6 +1307,7 @@ QString Emitter::select(Select& s, bool topLevel) {
     Scope scope = buildScope(s.from);
     if (m_pushDownOn) {
         pushDown(s, scope);
+        newestRow(s, scope); // after pushDown, which may fix the keys; before semiJoin, which copies it
         semiJoin(s, scope);
     }
     QStringList items;
@@ -1012,15 +1354,29 @@ QString Emitter::select(Select& s, bool topLevel) {
     if (s.where)
         where << cond(*s.where, scope, QStringLiteral("WHERE")).sql;
     if (auto it = m_keyFilters.constFind(&s); it != m_keyFilters.constEnd())
-        for (const KeyFilter& kf : *it)
-            where << QLatin1Char('(') + expr(*kf.item, scope).sql + QStringLiteral(" IN (") + kf.values +
-                         QStringLiteral("))");
+        for (const KeyFilter& kf : *it) {
+            const QString key = expr(*kf.item, scope).sql;
+            // unlikely(): without statistics SQLite expects a range of the key to keep fewer rows than one
+            // value of it, and would search the range.
+            if (kf.single)
+                where << QStringLiteral("unlikely(") + key + QStringLiteral(" = (") + kf.values +
+                             QLatin1Char(')') + kf.collate + QLatin1Char(')');
+            else
+                where << QLatin1Char('(') + key + QStringLiteral(" IN (") + kf.values + QStringLiteral("))");
+        }
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!s.groupBy.empty()) {
         QStringList g;
-        for (const auto& e : s.groupBy)
-            g << expr(*e, scope).sql;
+        for (const auto& e : s.groupBy) {
+            // SQLite reads a number here as a column ordinal, a parameter as a value: it stays a number.
+            if (e->kind == ExprKind::Number && e->literal >= 0) {
+                pin(*e);
+                g << normaliseNumber(e->text);
+            } else {
+                g << expr(*e, scope).sql;
+            }
+        }
         sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
     if (s.having)
@@ -1038,9 +1394,10 @@ QString Emitter::select(Select& s, bool topLevel) {
             }
             if (alias)
                 text = quoteName(e.text);
-            else if (e.kind == ExprKind::Number && isIntegerLiteral(e.text))
+            else if (e.kind == ExprKind::Number && isIntegerLiteral(e.text)) {
+                pin(e);
                 text = normaliseNumber(e.text); // ordinal
-            else
+            } else
                 text = expr(e, scope).sql;
             o << text + (item.descending ? QStringLiteral(" DESC") : QString());
         }
@@ -1058,14 +1415,17 @@ QString Emitter::toType(const Emitted& v, const Expr& src, SqlType target, bool 
             fail(257, QStringLiteral("Implicit conversion from data type datetime to %1 is not allowed.")
                           .arg(target == SqlType::Int ? QStringLiteral("int") : QStringLiteral("numeric")));
         if (v.type == SqlType::Text) {
-            if (src.kind == ExprKind::String)
+            if (src.kind == ExprKind::String) {
+                pin(src);
                 return textLiteralToNumber(src.text, target, decimal);
+            }
             return (target == SqlType::Int ? QStringLiteral("tsql_toint(") : QStringLiteral("tsql_toreal(")) +
                    v.sql + QLatin1Char(')');
         }
         if (target == SqlType::Int && v.type == SqlType::Real) {
             if (src.kind == ExprKind::Number && !src.text.contains(QLatin1Char('e')) &&
                 !src.text.contains(QLatin1Char('E'))) {
+                pin(src);
                 QString n = normaliseNumber(src.text);
                 n = n.section(QLatin1Char('.'), 0, 0);
                 return n.isEmpty() ? QStringLiteral("0") : n;
@@ -1077,7 +1437,7 @@ QString Emitter::toType(const Emitted& v, const Expr& src, SqlType target, bool 
     if (target == SqlType::Text) {
         if (isNumeric(v.type)) {
             if (src.kind == ExprKind::Number)
-                return quoteString(normaliseNumber(src.text));
+                return literal(src, Parameter::NumberText, quoteString(normaliseNumber(src.text)));
             return QStringLiteral("tsql_to_text(") + v.sql + QStringLiteral(", -1, 0)");
         }
         if (v.type == SqlType::DateTime)
@@ -1157,12 +1517,12 @@ Emitted Emitter::any(const Expr& e, const Scope& scope) {
                                 "embedded database keeps a literal of %1 digits only as a value written "
                                 "into a text column.")
                      .arg(e.text.size()));
-        out.sql = normaliseNumber(e.text);
+        out.sql = literal(e, integer ? Parameter::Integer : Parameter::Real, normaliseNumber(e.text));
         out.type = integer ? SqlType::Int : SqlType::Real;
         break;
     }
     case ExprKind::String:
-        out.sql = quoteString(e.text);
+        out.sql = literal(e, Parameter::Text, quoteString(e.text));
         out.type = SqlType::Text;
         break;
     case ExprKind::Column: {
@@ -1298,7 +1658,15 @@ Emitted Emitter::any(const Expr& e, const Scope& scope) {
     }
     case ExprKind::Like: {
         const Emitted a = expr(*e.args[0], scope);
-        const Emitted p = expr(*e.args[1], scope);
+        // A literal pattern stays in the text: SQLite plans a prefix pattern as an index range.
+        Emitted p;
+        if (e.args[1]->kind == ExprKind::String) {
+            pin(*e.args[1]);
+            p.sql = quoteString(e.args[1]->text);
+            p.type = SqlType::Text;
+        } else {
+            p = expr(*e.args[1], scope);
+        }
         if (e.args[1]->kind == ExprKind::String && e.args[1]->text.contains(QLatin1Char('[')))
             fail(kSyntaxError,
                  QStringLiteral("The LIKE pattern '%1' uses a [ ] character class, which the embedded "
@@ -1508,6 +1876,7 @@ Emitted Emitter::convert(const Expr& e, const Scope& scope) {
             inner = QStringLiteral("tsql_datestyle(") + v.sql + QStringLiteral(", ") +
                     QString::number(style) + QLatin1Char(')');
         } else if (isNumeric(v.type) && e.args[0]->kind == ExprKind::Number) {
+            pin(*e.args[0]);
             inner = quoteString(normaliseNumber(e.args[0]->text));
         } else {
             inner = v.sql;
@@ -1523,13 +1892,15 @@ Emitted Emitter::convert(const Expr& e, const Scope& scope) {
             529,
             QStringLiteral("Explicit conversion from data type datetime to %1 is not allowed.").arg(ts.name));
     QString sql;
-    if (v.type == SqlType::Text && e.args[0]->kind == ExprKind::String)
+    if (v.type == SqlType::Text && e.args[0]->kind == ExprKind::String) {
+        pin(*e.args[0]);
         sql = textLiteralToNumber(e.args[0]->text, target,
                                   ts.name == QLatin1String("decimal") || ts.name == QLatin1String("numeric"));
-    else if (target == SqlType::Int)
+    } else if (target == SqlType::Int) {
         sql = QStringLiteral("tsql_toint(") + v.sql + QLatin1Char(')');
-    else
+    } else {
         sql = QStringLiteral("tsql_toreal(") + v.sql + QLatin1Char(')');
+    }
     if (target == SqlType::Real && ts.scale >= 0)
         sql = QStringLiteral("round(") + sql + QStringLiteral(", ") + QString::number(ts.scale) +
               QLatin1Char(')');
@@ -1542,7 +1913,7 @@ Emitted Emitter::convert(const Expr& e, const Scope& scope) {
 // number written into a text column keeps all its digits.
 QString Emitter::assignValue(const Expr& value, const Scope& scope, const ColumnInfo* target) {
     if (target && target->type == SqlType::Text && value.kind == ExprKind::Number)
-        return quoteString(normaliseNumber(value.text));
+        return literal(value, Parameter::NumberText, quoteString(normaliseNumber(value.text)));
     const Emitted v = expr(value, scope);
     if (!target || target->type == SqlType::Unknown)
         return v.sql;
@@ -1551,6 +1922,17 @@ QString Emitter::assignValue(const Expr& value, const Scope& scope, const Column
     if (target->type == SqlType::DateTime)
         return v.sql;
     return toType(v, value, target->type, TableInfo::isDecimal(*target));
+}
+
+QString Emitter::literal(const Expr& e, Parameter::Mode mode, const QString& inlineSql) {
+    if (!m_parameterised || e.literal < 0)
+        return inlineSql;
+    // One parameter per literal and mode: a literal copied by a rewrite reuses its number.
+    for (size_t i = 0; i < m_parameters.size(); ++i)
+        if (m_parameters[i].literal == e.literal && m_parameters[i].mode == mode)
+            return QLatin1Char('?') + QString::number(i + 1);
+    m_parameters.push_back({e.literal, mode});
+    return QLatin1Char('?') + QString::number(m_parameters.size());
 }
 
 // ---------------------------------------------------------------- statements
@@ -1599,12 +1981,14 @@ TranslatedStatement Emitter::statement(Statement& st) {
             for (size_t i = 0; i < s.items.size() && i < targets.size(); ++i) {
                 SelectItem& item = s.items[i];
                 if (item.expr->kind == ExprKind::Number && targets[i]->type == SqlType::Text) {
+                    pin(*item.expr);
                     auto lit = std::make_unique<Expr>();
                     lit->kind = ExprKind::String;
                     lit->text = normaliseNumber(item.expr->text);
                     lit->pos = item.expr->pos;
                     item.expr = std::move(lit);
                 } else if (item.expr->kind == ExprKind::String && isNumeric(targets[i]->type)) {
+                    pin(*item.expr);
                     auto lit = std::make_unique<Expr>();
                     lit->kind = ExprKind::Number;
                     lit->text = textLiteralToNumber(item.expr->text, targets[i]->type,
@@ -1755,6 +2139,53 @@ bool Translator::translate(const QString& tsql, std::vector<TranslatedStatement>
             *err = f.error;
         return false;
     }
+    return true;
+}
+
+BoundValue boundValue(const Parameter& p, const QString& literal) {
+    BoundValue v;
+    switch (p.mode) {
+    case Parameter::Text:
+        v.text = literal.toUtf8();
+        break;
+    case Parameter::NumberText:
+        v.text = normaliseNumber(literal).toUtf8();
+        break;
+    case Parameter::Integer:
+        v.type = BoundValue::Integer;
+        v.integer = literal.toLongLong();
+        break;
+    case Parameter::Real:
+        v.type = BoundValue::Real;
+        v.real = normaliseNumber(literal).toDouble();
+        break;
+    }
+    return v;
+}
+
+bool Translator::translateWithParameters(std::vector<Token> tokens, std::vector<TranslatedStatement>* out,
+                                         std::vector<int>* pinned, TsqlError* err) const {
+    out->clear();
+    pinned->clear();
+    std::vector<Statement> statements;
+    if (!Parser::parse(std::move(tokens), &statements, err, pinned))
+        return false;
+    try {
+        for (Statement& st : statements) {
+            Emitter em(m_catalogue, m_pushDown);
+            em.useParameters(pinned);
+            TranslatedStatement t = em.statement(st);
+            t.parameters = em.parameters();
+            out->push_back(std::move(t));
+        }
+    } catch (const TranslateFailure& f) {
+        out->clear();
+        if (err)
+            *err = f.error;
+        return false;
+    }
+    std::sort(pinned->begin(), pinned->end());
+    pinned->erase(std::unique(pinned->begin(), pinned->end()), pinned->end());
     return true;
 }
 

@@ -135,4 +135,50 @@ struct Fixture {
     }
 };
 
+// Rows of a SQLite text run on the handle, as text ("a|b", NULL as NULL), sorted; the VM steps it took
+// when steps is given.
+inline QStringList sortedRows(sqlite3* db, const QString& sql, QString* error, int* steps = nullptr) {
+    QStringList rows;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return rows;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            cells << (p ? QString::fromUtf8(p) : QStringLiteral("NULL"));
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (steps)
+        *steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+    sqlite3_finalize(st);
+    rows.sort();
+    return rows;
+}
+
+// The query plan of a SQLite text, or the error.
+inline QString planOf(sqlite3* db, const QString& sql) {
+    QString error;
+    const QStringList lines = sortedRows(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &error);
+    return error.isEmpty() ? lines.join(QLatin1Char('\n')) : QStringLiteral("error: ") + error;
+}
+
+// The SQLite text of a T-SQL text with the plan rewrites on or off (off: the literal translation).
+inline QString translatedText(const tsql::Catalogue& catalogue, const QString& tsql, bool rewrite) {
+    tsql::Translator t(catalogue);
+    t.setPushDown(rewrite);
+    QString out;
+    tsql::TsqlError err;
+    if (!t.translateText(tsql, &out, &err))
+        return QStringLiteral("error %1: %2").arg(err.number).arg(err.message);
+    return out;
+}
+
 } // namespace tsqltest

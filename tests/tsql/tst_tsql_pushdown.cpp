@@ -11,34 +11,6 @@ using namespace tsqltest;
 
 namespace {
 
-// Runs a SQLite text on the connection's handle and returns its rows as text, sorted.
-QStringList sortedRows(sqlite3* db, const QString& sql, QString* error) {
-    QStringList rows;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        return rows;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        QStringList cells;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            cells << (p ? QString::fromUtf8(p) : QStringLiteral("NULL"));
-        }
-        rows << cells.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(st);
-    rows.sort();
-    return rows;
-}
-
-QString planOf(sqlite3* db, const QString& sql) {
-    QString error;
-    const QStringList lines = sortedRows(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &error);
-    return error.isEmpty() ? lines.join(QLatin1Char('\n')) : QStringLiteral("error: ") + error;
-}
-
 const char* kData = R"SQL(
 BEGIN;
 INSERT INTO B_JAKUPJISI_MASTER_SUB VALUES ('W1', 'W1001', 'red', 10, 0), ('W1', 'w1002', 'blue', 10, 0),
@@ -88,7 +60,9 @@ private slots:
     void keyFilterUsesIndex();
 
 private:
-    QString translated(const QString& tsql, bool pushDown);
+    QString translated(const QString& tsql, bool pushDown) {
+        return translatedText(m_catalogue, tsql, pushDown);
+    }
     std::unique_ptr<Fixture> m_fx;
     tsql::Catalogue m_catalogue;
 };
@@ -98,16 +72,6 @@ void TsqlPushdown::initTestCase() {
     QVERIFY(m_fx->ok());
     QString error;
     QVERIFY2(m_catalogue.load(m_fx->conn->handle(), &error), qPrintable(error));
-}
-
-QString TsqlPushdown::translated(const QString& tsql, bool pushDown) {
-    tsql::Translator t(m_catalogue);
-    t.setPushDown(pushDown);
-    QString out;
-    tsql::TsqlError err;
-    if (!t.translateText(tsql, &out, &err))
-        return QStringLiteral("error %1: %2").arg(err.number).arg(err.message);
-    return out;
 }
 
 void TsqlPushdown::sameResults_data() {

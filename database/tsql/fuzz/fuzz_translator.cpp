@@ -3,6 +3,7 @@
 // prepared on an in-memory copy of the panel's tables.
 #include "database/tsql/Catalogue.h"
 #include "database/tsql/Functions.h"
+#include "database/tsql/Lexer.h"
 #include "database/tsql/Translator.h"
 
 #include <QString>
@@ -60,6 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray sql = t.sql.toUtf8();
         sqlite3_prepare_v2(setup.db, sql.constData(), int(sql.size()), &st, nullptr);
         sqlite3_finalize(st);
+    }
+    // The parameterised form of a text that translates: it may fail (the connection then falls back
+    // to the form above), but every parameter must name one of the text's literals.
+    std::vector<tsql::Token> tokens;
+    if (!tsql::Lexer::tokenize(text, &tokens, &err))
+        __builtin_trap(); // the text translated, so it lexes
+    std::vector<QString> literals;
+    tsql::Lexer::shape(tokens, &literals);
+    std::vector<int> pinned;
+    if (tsql::Translator(setup.catalogue).translateWithParameters(tokens, &out, &pinned, &err)) {
+        for (const tsql::TranslatedStatement& t : out)
+            for (const tsql::Parameter& p : t.parameters)
+                if (p.literal < 0 || size_t(p.literal) >= literals.size())
+                    __builtin_trap();
+        for (int i : pinned)
+            if (i < 0 || size_t(i) >= literals.size())
+                __builtin_trap();
     }
     return 0;
 }

@@ -1,0 +1,318 @@
+// Plain values as bound parameters: texts that differ only in their values share one
+// translation and prepared statement, and every text still gives exactly what it gives
+// with its values written into the SQLite text, whatever ran before it.
+#include "PanelStatements.h"
+#include "TsqlFixture.h"
+
+#include "database/tsql/Lexer.h"
+
+#include <QtTest>
+
+using namespace tsqltest;
+
+namespace {
+
+const char* kData = R"SQL(
+BEGIN;
+INSERT INTO B_PRODUCT_MASTER (product_code, product_name, type) VALUES
+  ('P1', '시트 커버', '제품'), ('P2', '매트', '제품'), ('Y1', '원사', '원자재'), ('Y2', '원사 2', '원자재');
+INSERT INTO B_EQUIPMENT VALUES ('M1', '편직기 1호'), ('M2', '편직기 2호');
+INSERT INTO B_JAKUPJISI_MASTER VALUES
+  ('WO-1', '2026120101', 'M1', 'C1', 'P1', '2026-12-01', 2, 'E1', 1000, '2', NULL, NULL),
+  ('WO-2', '2026120102', 'M2', 'C1', 'P2', '2026-12-01', 1, '', 200, '1', NULL, NULL),
+  ('WO-3', '2026120103', 'M1', 'C1', 'P1', '2026-11-30', 1, 'E1', 50, '3', NULL, NULL);
+INSERT INTO B_JAKUPJISI_MASTER_SUB VALUES
+  ('2026120101', '2026120101001', '빨강', 500, 2), ('2026120101', '2026120101002', '파랑', 500, 1),
+  ('2026120102', '2026120102001', '검정', 200, 0);
+INSERT INTO B_BOM VALUES ('B1', NULL, 'P1', 1), ('B2', 'B1', 'Y1', 2), ('B3', NULL, 'P2', 1),
+  ('B4', 'B3', 'Y2', 0.5);
+INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Seq_Sub, sunbun, Qty, Bad_Qty, Sdate) VALUES
+  ('2026120101', '20261201001', '20261201001001', '2026120101001', 1, 100, 0, '2026-12-01'),
+  ('2026120101', '20261201002', '20261201002001', '2026120101001', 2, 50, NULL, '2026-12-01'),
+  ('2026120102', '20261201009', '20261201009001', '2026120102001', 1, 10, 1, '2026-12-01');
+INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, customer_code, reg_date, IPGO_SU, CULGO_SU, JEGO_SU) VALUES
+  ('Y1', 'C1', '2026-11-20', 100, NULL, 100), ('Y1', 'C1', '2026-11-25', NULL, 30, 70),
+  ('y1', 'C2', '2026-11-25', 500, NULL, 500), ('P1', NULL, '2026-11-28', 40, NULL, 40),
+  ('P1', 'C1', '2026-12-03', NULL, 10, 30), ('Y2', 'C1', '2026-11-29', 8, NULL, 8);
+INSERT INTO P_PRODUCT_STORE (PRODUCT_CODE, Customer_code, REG_DATE, IPGO_SU, JEGO_SU) VALUES
+  ('P1', 'C1', '2026-11-28', 40, 40);
+INSERT INTO T VALUES (12, 1.5, 'a', 'B', 3.25);
+COMMIT;
+)SQL";
+
+// Everything a text leaves behind: its outcome and rows, then every table it may write.
+QString outcome(db::EmbeddedConnection& c, const QString& text) {
+    auto show = [](bool ok, const db::QueryResult& r, const db::DbError& e) {
+        if (!ok)
+            return QStringLiteral("error %1: %2").arg(e.number).arg(e.description);
+        QStringList out{r.columns.join(QLatin1Char('|'))};
+        for (const auto& row : r.rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull()
+                              ? QStringLiteral("NULL")
+                              : QString::fromLatin1(v.metaType().name()) + QLatin1Char(':') + v.toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char('\n'));
+    };
+    db::QueryResult r;
+    db::DbError e;
+    const bool ok = c.query(text, &r, &e);
+    QString s = show(ok, r, e);
+    for (const char* table : {"T", "S_PRODUCT_STORE", "P_PRODUCT_STORE", "P_SANGSAN_MASTER",
+                              "B_JAKUPJISI_MASTER", "P_PRODUCT_IPGO"}) {
+        db::QueryResult d;
+        db::DbError de;
+        const bool dok = c.query(QStringLiteral("SELECT * FROM ") + QLatin1String(table), &d, &de);
+        s += QStringLiteral("\n-- ") + QLatin1String(table) + QLatin1Char('\n') + show(dok, d, de);
+    }
+    return s;
+}
+
+QString plan(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList lines;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TsqlParameters : public QObject {
+    Q_OBJECT
+private slots:
+    void sameResultsWhateverRanBefore_data();
+    void sameResultsWhateverRanBefore();
+    void shapes_data();
+    void shapes();
+    void textsOfOneShapeShareATranslation();
+    void plansDoNotChange_data();
+    void plansDoNotChange();
+};
+
+void TsqlParameters::sameResultsWhateverRanBefore_data() {
+    QTest::addColumn<QStringList>("texts");
+    auto row = [](const char* name, const QStringList& texts) { QTest::newRow(name) << texts; };
+    // Variants of one shape whose values decide the translation, or fail.
+    row("isnull replacement typed to the column",
+        {QStringLiteral("SELECT ISNULL(i, '5') FROM T"), QStringLiteral("SELECT ISNULL(i, '7') FROM T"),
+         QStringLiteral("SELECT ISNULL(i, 'x') FROM T"), QStringLiteral("SELECT ISNULL(i, '') FROM T")});
+    row("text compared with an integer column", {QStringLiteral("SELECT COUNT(*) FROM T WHERE i = '12'"),
+                                                 QStringLiteral("SELECT COUNT(*) FROM T WHERE i = '13'"),
+                                                 QStringLiteral("SELECT COUNT(*) FROM T WHERE i = 'x'")});
+    row("order by ordinal",
+        {QStringLiteral("SELECT PRODUCT_CODE, reg_date FROM S_PRODUCT_STORE ORDER BY 1, 2"),
+         QStringLiteral("SELECT PRODUCT_CODE, reg_date FROM S_PRODUCT_STORE ORDER BY 2, 1"),
+         QStringLiteral("SELECT PRODUCT_CODE, reg_date FROM S_PRODUCT_STORE ORDER BY 3, 1")});
+    row("group by a number", {QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE GROUP BY 1"),
+                              QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE GROUP BY 2")});
+    row("top", {QStringLiteral("SELECT TOP 1 idx FROM S_PRODUCT_STORE ORDER BY idx"),
+                QStringLiteral("SELECT TOP 4 idx FROM S_PRODUCT_STORE ORDER BY idx")});
+    row("convert styles and lengths",
+        {QStringLiteral("SELECT CONVERT(varchar, GETDATE(), 121), CONVERT(char(10), 'abc')"),
+         QStringLiteral("SELECT CONVERT(varchar, GETDATE(), 108), CONVERT(char(4), 'abc')"),
+         QStringLiteral("SELECT CONVERT(varchar, GETDATE(), 7), CONVERT(char(4), 'abc')"),
+         QStringLiteral("SELECT CONVERT(int, '42'), CONVERT(varchar, 0042)"),
+         QStringLiteral("SELECT CONVERT(int, 'x4'), CONVERT(varchar, 7)")});
+    row("like patterns",
+        {QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE LIKE 'Y%'"),
+         QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE LIKE 'p%'"),
+         QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE LIKE '[P]%'")});
+    row("unquoted numbers written into text columns",
+        {QStringLiteral("UPDATE T SET t = 00123, b = 5"), QStringLiteral("UPDATE T SET t = 456, b = 0.5"),
+         QStringLiteral("UPDATE T SET t = 12345678901234567890123, b = 1"),
+         QStringLiteral("UPDATE T SET t = 98765432109876543210987, b = 2")});
+    row("insert select converts literals to the columns",
+        {QStringLiteral("INSERT INTO T (t, i, r) SELECT 0123, '7', 1.25"),
+         QStringLiteral("INSERT INTO T (t, i, r) SELECT 456, '8', 2"),
+         QStringLiteral("INSERT INTO T (t, i, r) SELECT 9, 'x', 3")});
+    row("arithmetic and division by zero",
+        {QStringLiteral("SELECT 1.50 * 2, 7 / 2, -5 + 2"), QStringLiteral("SELECT 2.25 * 2, 9 / 2, -7 + 3"),
+         QStringLiteral("SELECT .5 * 2, 0009 / 0, -1 + 1"), QStringLiteral("SELECT 1.0 * 2, 1 / 3, 5 + 5")});
+    row("strings and their typing", {QStringLiteral("SELECT 'O''Brien' + 'x', N'한글' + N'값', '5' + 1"),
+                                     QStringLiteral("SELECT '' + '', N'a' + N'', '6' + 1"),
+                                     QStringLiteral("SELECT 'a' + 'b', N'b' + N'c', 'z' + 1")});
+    row("case-insensitive comparisons and in lists",
+        {QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE IN ('y1', 'P1')"),
+         QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE IN ('Y2', 'Y2')"),
+         QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE PRODUCT_CODE IN ('Y1', 'Y1')")});
+    row("condition already inside a grouped derived table",
+        {QStringLiteral("SELECT A.PRODUCT_CODE, A.q FROM (SELECT PRODUCT_CODE, SUM(JEGO_SU) AS q FROM "
+                        "S_PRODUCT_STORE WHERE PRODUCT_CODE = 'Y1' GROUP BY PRODUCT_CODE) A WHERE "
+                        "A.PRODUCT_CODE = 'Y1'"),
+         QStringLiteral("SELECT A.PRODUCT_CODE, A.q FROM (SELECT PRODUCT_CODE, SUM(JEGO_SU) AS q FROM "
+                        "S_PRODUCT_STORE WHERE PRODUCT_CODE = 'Y1' GROUP BY PRODUCT_CODE) A WHERE "
+                        "A.PRODUCT_CODE = 'P1'"),
+         QStringLiteral("SELECT A.PRODUCT_CODE, A.q FROM (SELECT PRODUCT_CODE, SUM(JEGO_SU) AS q FROM "
+                        "S_PRODUCT_STORE WHERE PRODUCT_CODE = 'P1' GROUP BY PRODUCT_CODE) A WHERE "
+                        "A.PRODUCT_CODE = 'P1'")});
+    row("object guard",
+        {QStringLiteral("IF OBJECT_ID(N'TEMPDB..##TEMP_REAL_LOT', N'U') IS NULL SELECT 1 AS a"),
+         QStringLiteral("IF OBJECT_ID(N'S_PRODUCT_STORE', N'U') IS NULL SELECT 1 AS a"),
+         QStringLiteral("IF OBJECT_ID(N'S_PRODUCT_STORE', N'V') IS NULL SELECT 1 AS a")});
+    row("substring and case",
+        {QStringLiteral("SELECT SUBSTRING('abcdef', 2, 3), CASE WHEN 1 = 1 THEN 'y' ELSE 'n' END"),
+         QStringLiteral("SELECT SUBSTRING('abcdef', 0, 3), CASE WHEN 1 = 2 THEN 'y' ELSE 'n' END"),
+         QStringLiteral("SELECT SUBSTRING('abcdef', 5, 9), CASE WHEN 2 = 2 THEN 'q' ELSE 'r' END")});
+    // The panel's own texts with other values.
+    row("equipment check", {equipmentCheck(QStringLiteral("M1"), QStringLiteral("2026120101")),
+                            equipmentCheck(QStringLiteral("M1"), QStringLiteral("2026120103")),
+                            equipmentCheck(QStringLiteral("m2"), QStringLiteral("2026120101"))});
+    row("header", {header(QStringLiteral("2026120101"), QStringLiteral("2026-12-01"), QStringLiteral("M1")),
+                   header(QStringLiteral("2026120102"), QStringLiteral("2026-12-02"), QStringLiteral("M2")),
+                   header(QStringLiteral("2026120199"), QStringLiteral("2026-12-02"), QStringLiteral("M2"))});
+    row("colour slot and runs",
+        {colourSlot(QStringLiteral("2026120101001")), colourSlot(QStringLiteral("2026120101002")),
+         slotRuns(QStringLiteral("2026120101001")), slotRuns(QStringLiteral("2026120102001"))});
+    row("materials", {materials(QStringLiteral("C1"), QStringLiteral("P1")),
+                      materials(QStringLiteral("C2"), QStringLiteral("P1")),
+                      materials(QStringLiteral("C1"), QStringLiteral("P2"))});
+    row("run numbering", {opSeqQuery(QStringLiteral("20261201")), opSeqQuery(QStringLiteral("20261202")),
+                          opSeqQuery(QStringLiteral("20261201"))});
+    QStringList postings;
+    for (const Ledger& l : {semiAdded(), semiConsumed(), semiIntoFinished(), finishedReceipt()}) {
+        postings << ledgerPosting(l, QStringLiteral("Y1"), QStringLiteral("C1"),
+                                  QStringLiteral("20261201001001"), QStringLiteral("30"),
+                                  QStringLiteral("2026-12-01"));
+        postings << ledgerPosting(l, QStringLiteral("P1"), QStringLiteral("C1"),
+                                  QStringLiteral("20261201002001"), QStringLiteral("2.5"),
+                                  QStringLiteral("2026-12-02"));
+        postings << ledgerPosting(l, QStringLiteral("Y2"), QStringLiteral("C9"),
+                                  QStringLiteral("20261201003001"), QStringLiteral("(-4)"),
+                                  QStringLiteral("2026-11-29"));
+    }
+    row("ledger postings", postings);
+    row("cancel", cancelRun(QStringLiteral("20261201002001")) + cancelRun(QStringLiteral("20261201009001")));
+}
+
+// Every text runs on two copies of one database: through the caches with parameters, and translated
+// afresh with its values written in. Outcome, rows (with their types) and tables must agree at every
+// step, in the given order and then in reverse, so each variant also runs after the others.
+void TsqlParameters::sameResultsWhateverRanBefore() {
+    QFETCH(QStringList, texts);
+    Fixture cached(kData);
+    Fixture plain(kData);
+    QVERIFY(cached.ok() && plain.ok());
+    plain.conn->setParameters(false);
+    plain.conn->setCacheSize(0);
+    QStringList order = texts;
+    for (int i = int(texts.size()) - 1; i >= 0; --i)
+        order << texts[i];
+    for (const QString& text : std::as_const(order)) {
+        const QString expected = outcome(*plain.conn, text);
+        const QString actual = outcome(*cached.conn, text);
+        if (actual != expected)
+            qWarning("%s", qPrintable(text));
+        QCOMPARE(actual, expected);
+    }
+}
+
+void TsqlParameters::shapes_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    auto row = [](const char* name, const char* a, const char* b, bool same) {
+        QTest::newRow(name) << QString::fromUtf8(a) << QString::fromUtf8(b) << same;
+    };
+    row("other strings", "SELECT 'a' WHERE x = 'b'", "SELECT 'c''d' WHERE x = ''", true);
+    row("other integers", "SELECT 1, 0042", "SELECT 99, 7", true);
+    row("other decimals", "SELECT 1.5, .25", "SELECT 10.0, 3.", true);
+    row("spacing and comments", "SELECT a\n  FROM t -- note\n", "SELECT a FROM /* x */ t", true);
+    row("integer against decimal", "SELECT 1", "SELECT 1.0", false);
+    row("national against plain", "SELECT N'a'", "SELECT 'a'", false);
+    row("string against number", "SELECT '1'", "SELECT 1", false);
+    row("integers beyond 64 bits keep their digits", "SELECT 12345678901234567890",
+        "SELECT 12345678901234567891", false);
+    row("exponents keep their digits", "SELECT 1e3", "SELECT 2e3", false);
+    row("names keep their case", "SELECT a FROM t", "SELECT A FROM t", false);
+    row("quoted name against word", "SELECT [a] FROM t", "SELECT a FROM t", false);
+    row("name against string", "SELECT [a] FROM t", "SELECT 'a' FROM t", false);
+}
+
+void TsqlParameters::shapes() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    std::vector<tsql::Token> ta, tb;
+    tsql::TsqlError err;
+    QVERIFY(tsql::Lexer::tokenize(a, &ta, &err));
+    QVERIFY(tsql::Lexer::tokenize(b, &tb, &err));
+    std::vector<QString> la, lb;
+    QCOMPARE(tsql::Lexer::shape(ta, &la) == tsql::Lexer::shape(tb, &lb), same);
+}
+
+// The point of the parameters: a run's texts with new values are translated once per shape.
+void TsqlParameters::textsOfOneShapeShareATranslation() {
+    Fixture fx(kData);
+    QVERIFY(fx.ok());
+    const Ledger l = semiConsumed();
+    auto post = [&](const QString& code, const QString& doc, const QString& qty) {
+        for (const QString& text :
+             ledgerPosting(l, code, QStringLiteral("C1"), doc, qty, QStringLiteral("2026-12-01"))) {
+            db::DbError err;
+            QVERIFY2(fx.conn->execute(text, &err), qPrintable(err.description));
+        }
+    };
+    post(QStringLiteral("Y1"), QStringLiteral("20261201001001"), QStringLiteral("30"));
+    const int first = fx.conn->translationCount();
+    QCOMPARE(first, 2);
+    post(QStringLiteral("Y2"), QStringLiteral("20261201002001"), QStringLiteral("12"));
+    post(QStringLiteral("P1"), QStringLiteral("20261201003001"), QStringLiteral("7.5"));
+    // 7.5 is a decimal, not an integer: another shape of both texts.
+    QCOMPARE(fx.conn->translationCount(), first + 2);
+    QCOMPARE(fx.scalar(
+                 QStringLiteral("SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE CULGO_NO_SUB = '20261201002001'")),
+             QVariant(-4.0));
+}
+
+void TsqlParameters::plansDoNotChange_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("list") << workOrderList();
+    QTest::newRow("header") << header(QStringLiteral("2026120101"), QStringLiteral("2026-12-01"),
+                                      QStringLiteral("M1"));
+    QTest::newRow("colour slot") << colourSlot(QStringLiteral("2026120101001"));
+    QTest::newRow("runs") << slotRuns(QStringLiteral("2026120101001"));
+    QTest::newRow("materials") << materials(QStringLiteral("C1"), QStringLiteral("P1"));
+    QTest::newRow("numbering") << opSeqQuery(QStringLiteral("20261201"));
+    int n = 0;
+    for (const Ledger& l : {semiAdded(), semiConsumed(), semiIntoFinished(), finishedReceipt()})
+        for (const QString& text :
+             ledgerPosting(l, QStringLiteral("Y1"), QStringLiteral("C1"), QStringLiteral("20261201001001"),
+                           QStringLiteral("30"), QStringLiteral("2026-12-01")))
+            QTest::newRow(qPrintable(QStringLiteral("posting %1").arg(++n))) << text;
+}
+
+// The parameterised statement runs on the same plan as the one with its values written in.
+void TsqlParameters::plansDoNotChange() {
+    QFETCH(QString, text);
+    Fixture fx(kData);
+    QVERIFY(fx.ok());
+    std::vector<tsql::Token> tokens;
+    tsql::TsqlError err;
+    QVERIFY(tsql::Lexer::tokenize(text, &tokens, &err));
+    std::vector<QString> literals;
+    tsql::Lexer::shape(tokens, &literals);
+    tsql::Catalogue catalogue;
+    QString message;
+    QVERIFY(catalogue.load(fx.conn->handle(), &message));
+    const tsql::Translator translator(catalogue);
+    std::vector<tsql::TranslatedStatement> plain, parameterised;
+    std::vector<int> pinned;
+    QVERIFY(translator.translate(text, &plain, &err));
+    QVERIFY(translator.translateWithParameters(tokens, &parameterised, &pinned, &err));
+    QCOMPARE(parameterised.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        QVERIFY(!parameterised[i].parameters.empty());
+        QVERIFY(parameterised[i].sql != plain[i].sql);
+        QCOMPARE(plan(fx.conn->handle(), parameterised[i].sql), plan(fx.conn->handle(), plain[i].sql));
+    }
+}
+
+QTEST_GUILESS_MAIN(TsqlParameters)
+#include "tst_tsql_parameters.moc"
