@@ -2,10 +2,34 @@
 // database, beside the same statement written by hand for SQLite with its
 // filters in place. Runs on a large generated plant (1,000,000 ledger rows,
 // 500,000 production records, 100,000 colour sub-orders), made once and reused.
+// The panel's texts come from the builders the screens call, so the benchmark
+// times exactly what the panel sends.
 //
-//   bench_statements [--plant FILE] [--tenth] [--plans] [--no-cache] [google benchmark flags]
+//   bench_statements [--plant FILE] [--tenth] [--new-text] [--no-cache] [--plans] [benchmark flags]
+//   bench_statements --report [--plant FILE] [benchmark flags]
+//
+//   --plant FILE  the full plant (default: bench-plant.db in the build folder)
+//   --tenth       its sibling a tenth the size, FILE-tenth.db: shows what grows with the tables
+//   (no mode)     the same text at every run, as the panel repeats its texts at every refresh:
+//                 translation and preparation come from the connection's exact-text cache
+//   --new-text    at every run a text the connection has not seen verbatim, with the same work
+//                 and the same shape (literals masked): a write varies a value that changes no
+//                 work (the user id, else the quantity); a text without one, and every read,
+//                 gets a last line "-- n" with a counter, which the lexer drops as a comment
+//   --no-cache    every text translated and prepared afresh, as for a shape never seen
+//   --plans       each statement's SQLite text and query plan instead of timing
+//   --report      runs the three modes on the full plant and the default mode on the tenth
+//                 plant (one child process each, Google Benchmark's JSON output) and prints one
+//                 Markdown table of CPU time per run. "By hand" is the median of the hand-written
+//                 form over the three full-plant runs and every ratio divides by it; "Growth" is
+//                 the repeated text on the full plant over the same on the tenth plant. Benchmark
+//                 flags (--benchmark_filter, --benchmark_min_time) go to every run.
+//
+// The hand-written form is prepared at every run in every mode.
 #include "database/ModDB.h"
+#include "database/SqlText.h"
 #include "database/tsql/EmbeddedConnection.h"
+#include "platform/Services.h"
 #include "production/RunStatements.h"
 #include "production/ScreenStatements.h"
 #include "production/StockPosting.h"
@@ -14,9 +38,19 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMap>
+#include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -26,12 +60,47 @@
 
 namespace {
 
+// The n-th text of a case for --new-text: never sent verbatim before, same work, same shape.
+using Fresh = std::function<QString(quint64 n)>;
+
 struct Case {
     QString name;
     QString panel; // the panel's T-SQL text
     QString hand;  // the same for SQLite, written by hand
     bool write = false;
+    Fresh fresh = {}; // empty: the panel's text with a counter comment behind it
 };
+
+// A last line with a comment: the lexer drops it, so statement and shape stay the same.
+QString commented(const QString& panel, quint64 n) {
+    return panel + QStringLiteral("\n-- ") + QString::number(n);
+}
+
+// Values written into a text built with markers in their place. The markers are
+// values no plant holds, so replacing them never touches anything else.
+const QString kUserMark = QStringLiteral("UserMark7");
+const double kRunQtyMark = 7654321.125;
+const double kMaterialQtyMark = 7654322.375;
+
+QString fill(QString text, const QString& user, double runQty, double materialQty) {
+    text.replace(kUserMark, sql::esc(user));
+    text.replace(sql::num(kRunQtyMark), sql::num(runQty));
+    text.replace(sql::num(kMaterialQtyMark), sql::num(materialQty));
+    return text;
+}
+
+// The n-th new text of a statement built with markers: a new user id where the text
+// holds one, else a new quantity (the same rows shifted by another amount), else a comment.
+Fresh freshFromMarked(const QString& marked, const QString& user, double runQty, double materialQty) {
+    if (marked.contains(kUserMark))
+        return [=](quint64 n) { return fill(marked, QStringLiteral("u%1").arg(n), runQty, materialQty); };
+    if (marked.contains(sql::num(kRunQtyMark)) || marked.contains(sql::num(kMaterialQtyMark)))
+        return [=](quint64 n) {
+            return fill(marked, user, runQty + double(n + 1), materialQty + double(n + 1));
+        };
+    const QString panel = fill(marked, user, runQty, materialQty);
+    return [=](quint64 n) { return commented(panel, n); };
+}
 
 // The values of one started order of the plant that the statements use.
 struct Sample {
@@ -194,11 +263,15 @@ std::vector<Case> buildCases(const Sample& s) {
                         "AND seq <> '%2'")
              .arg(s.equipment, s.seq)});
 
-    c.push_back({QStringLiteral("start_update"),
-                 text({QStringLiteral("UPDATE B_JAKUPJISI_MASTER "), QStringLiteral("SET"),
-                       QStringLiteral("    end_yn = '2'"), QStringLiteral("Where Seq = '") + s.seq + "'"}),
-                 QStringLiteral("UPDATE B_JAKUPJISI_MASTER SET END_YN = '2' WHERE seq = '%1'").arg(s.seq),
-                 true});
+    // The conditional start: the order goes in progress only while no other order of its
+    // machine is in progress and it is not finished. By hand: the same condition.
+    c.push_back(
+        {QStringLiteral("start_update"), workorders::startStatement(s.equipment, s.seq),
+         QStringLiteral("UPDATE B_JAKUPJISI_MASTER SET END_YN = '2' WHERE seq = '%2' AND END_YN <> '3' "
+                        "AND NOT EXISTS (SELECT 1 FROM B_JAKUPJISI_MASTER WHERE equipment_code = '%1' "
+                        "AND END_YN = '2' AND seq <> '%2')")
+             .arg(s.equipment, s.seq),
+         true});
 
     c.push_back({QStringLiteral("header"), production::headerStatement(s.seq, s.equipment, today),
                  QStringLiteral(
@@ -241,20 +314,31 @@ std::vector<Case> buildCases(const Sample& s) {
              "P_SANGSAN_MASTER WHERE Op_Seq >= '%1' AND Op_Seq < '%1~'")
              .arg(day)});
 
-    // The write statements of an ended run, exactly as the panel builds them.
-    production::beginBatch();
-    production::lsSangsan_Insert(s.prodNo, s.seq, opSeq, opSeqSub, QStringLiteral("001"), s.equipment,
-                                 s.product, s.orderQty, 0, 0, s.jisiDate, today, QStringLiteral("08:00"),
-                                 QStringLiteral("09:30"), QStringLiteral("0"), s.jisiDate, 1, QString());
-    production::lsJego_Post(s.product, s.customer, opSeqSub, runQty, QStringLiteral("001"), s.equipment,
-                            today, QStringLiteral("완제품"), s.materials.mid(0, 1));
-    production::lsSangsan_Update(s.seq, s.colourKey, QStringLiteral("1"), opSeqSub, runQty, 0, today,
-                                 QStringLiteral("09:30"), QStringLiteral("0"), 1, QString(),
-                                 QStringLiteral("2"), s.jisiDate, QStringLiteral("08:00"));
-    production::endBatch();
-    const QStringList batch = gsSQLBatch;
+    // The write statements of an ended run, exactly as the panel builds them; built a
+    // second time with markers for the values --new-text varies.
     const QString m = s.materials.isEmpty() ? QString() : s.materials[0].code;
     const double mq = s.materials.isEmpty() ? 0 : s.materials[0].qty;
+    const auto runBatch = [&](double qty, double materialQty) {
+        QList<production::MaterialUse> materials = s.materials.mid(0, 1);
+        if (!materials.isEmpty())
+            materials[0].qty = materialQty;
+        production::beginBatch();
+        production::lsSangsan_Insert(s.prodNo, s.seq, opSeq, opSeqSub, QStringLiteral("001"), s.equipment,
+                                     s.product, s.orderQty, 0, 0, s.jisiDate, today, QStringLiteral("08:00"),
+                                     QStringLiteral("09:30"), QStringLiteral("0"), s.jisiDate, 1, QString());
+        production::lsJego_Post(s.product, s.customer, opSeqSub, qty, QStringLiteral("001"), s.equipment,
+                                today, QStringLiteral("완제품"), materials);
+        production::lsSangsan_Update(s.seq, s.colourKey, QStringLiteral("1"), opSeqSub, qty, 0, today,
+                                     QStringLiteral("09:30"), QStringLiteral("0"), 1, QString(),
+                                     QStringLiteral("2"), s.jisiDate, QStringLiteral("08:00"));
+        production::endBatch();
+        return gsSQLBatch;
+    };
+    const QString user = gsUserID;
+    const QStringList batch = runBatch(runQty, mq);
+    gsUserID = kUserMark;
+    const QStringList marked = runBatch(kRunQtyMark, kMaterialQtyMark);
+    gsUserID = user;
     const QString semiAddCols =
         QStringLiteral("IPGO_NO, IPGO_NO_SUB, PRODUCT_CODE, IPGO_SU, CULGO_TYPE, lot_no, "
                        "JEGO_SU, REG_DATE, last_date, last_time, user_id");
@@ -311,67 +395,95 @@ std::vector<Case> buildCases(const Sample& s) {
                                "lot_history_insert", "product_input_shift", "product_input_insert",
                                "receipt_insert",     "finished_shift",      "finished_insert",
                                "workorder_update",   "record_close_update"};
-    if (batch.size() == hand.size())
-        for (int i = 0; i < batch.size(); ++i)
-            c.push_back({names[i], batch[i], hand[i], true});
+    if (batch.size() == hand.size() && marked.size() == batch.size())
+        for (int i = 0; i < batch.size(); ++i) {
+            // The marked text with the run's values put back must be the panel's text.
+            const bool same = fill(marked[i], user, runQty, mq) == batch[i];
+            if (!same)
+                std::fprintf(stderr, "%s: a marker met another value of the text: new texts get a comment\n",
+                             qPrintable(names[i]));
+            c.push_back({names[i], batch[i], hand[i], true,
+                         same ? freshFromMarked(marked[i], user, runQty, mq) : Fresh{}});
+        }
     else
         std::fprintf(stderr, "The run's batch has %d statements, %d expected: postings skipped\n",
                      int(batch.size()), int(hand.size()));
 
     // The look-up as first written, without the item's code inside the grouped
     // sub-selects: the translation must carry the filter there itself.
-    c.push_back(
-        {QStringLiteral("semi_added_insert_unfiltered"),
-         text({QStringLiteral("INSERT INTO S_PRODUCT_STORE (") + semiAddCols + ")",
-               QStringLiteral("SELECT"),
-               q(opSeq) + ",",
-               q(opSeqSub) + ",",
-               q(s.product) + ",",
-               QString::number(runQty) + ",",
-               QStringLiteral("'재공품추가',"),
-               QStringLiteral("'0',"),
-               QStringLiteral("isnull(C.jego_su + %1, %1),").arg(runQty),
-               q(today) + ",",
-               QStringLiteral("substring(convert(varchar, getdate(), 121),1,10),"),
-               QStringLiteral("replace(convert(varchar, getdate(), 108),':',''),"),
-               QStringLiteral("''"),
-               QStringLiteral("FROM (Select PRODUCT_CODE, Max(reg_date) As reg_date From S_PRODUCT_STORE"),
-               QStringLiteral("      Where reg_date <= '%1' Group by PRODUCT_CODE) A").arg(today),
-               QStringLiteral("Join (Select PRODUCT_CODE, reg_date, Max(idx) As idx From S_PRODUCT_STORE"),
-               QStringLiteral("      Where reg_date <= '%1' Group by PRODUCT_CODE, reg_date) B").arg(today),
-               QStringLiteral("  On A.PRODUCT_CODE = B.PRODUCT_CODE And A.reg_date = B.reg_date"),
-               QStringLiteral("Join S_PRODUCT_STORE C On B.idx = C.idx"),
-               QStringLiteral("RIGHT JOIN B_PRODUCT_MASTER AA ON A.PRODUCT_CODE = AA.PRODUCT_CODE"),
-               QStringLiteral("WHERE AA.PRODUCT_CODE = '%1'").arg(s.product)}),
-         hand.size() > 3 ? hand[3] : QString(), true});
+    const auto unfiltered = [=](const QString& userId) {
+        return text(
+            {QStringLiteral("INSERT INTO S_PRODUCT_STORE (") + semiAddCols + ")",
+             QStringLiteral("SELECT"),
+             q(opSeq) + ",",
+             q(opSeqSub) + ",",
+             q(s.product) + ",",
+             QString::number(runQty) + ",",
+             QStringLiteral("'재공품추가',"),
+             QStringLiteral("'0',"),
+             QStringLiteral("isnull(C.jego_su + %1, %1),").arg(runQty),
+             q(today) + ",",
+             QStringLiteral("substring(convert(varchar, getdate(), 121),1,10),"),
+             QStringLiteral("replace(convert(varchar, getdate(), 108),':',''),"),
+             q(userId),
+             QStringLiteral("FROM (Select PRODUCT_CODE, Max(reg_date) As reg_date From S_PRODUCT_STORE"),
+             QStringLiteral("      Where reg_date <= '%1' Group by PRODUCT_CODE) A").arg(today),
+             QStringLiteral("Join (Select PRODUCT_CODE, reg_date, Max(idx) As idx From S_PRODUCT_STORE"),
+             QStringLiteral("      Where reg_date <= '%1' Group by PRODUCT_CODE, reg_date) B").arg(today),
+             QStringLiteral("  On A.PRODUCT_CODE = B.PRODUCT_CODE And A.reg_date = B.reg_date"),
+             QStringLiteral("Join S_PRODUCT_STORE C On B.idx = C.idx"),
+             QStringLiteral("RIGHT JOIN B_PRODUCT_MASTER AA ON A.PRODUCT_CODE = AA.PRODUCT_CODE"),
+             QStringLiteral("WHERE AA.PRODUCT_CODE = '%1'").arg(s.product)});
+    };
+    c.push_back({QStringLiteral("semi_added_insert_unfiltered"), unfiltered(QString()),
+                 hand.size() > 3 ? hand[3] : QString(), true,
+                 [unfiltered](quint64 n) { return unfiltered(QStringLiteral("u%1").arg(n)); }});
 
-    c.push_back({QStringLiteral("cancel_record_delete"),
-                 text({QStringLiteral("DELETE  FROM P_SangSan_Master"),
-                       QStringLiteral("WHERE OP_SEQ_SUB = '") + opSeqSub + "'"}),
+    // The cancel buttons and the finish button, from the builders the screens call.
+    c.push_back({QStringLiteral("cancel_record_delete"), production::cancelRecordStatement(opSeqSub),
                  QStringLiteral("DELETE FROM P_SANGSAN_MASTER WHERE Op_Seq_sub = '%1'").arg(opSeqSub), true});
-    c.push_back({QStringLiteral("cancel_receipt_delete"),
-                 text({QStringLiteral("DELETE  FROM P_PRODUCT_IPGO"),
-                       QStringLiteral("WHERE operation_no_sub = '") + opSeqSub + "'"}),
+    c.push_back({QStringLiteral("cancel_receipt_delete"), production::cancelReceiptStatement(opSeqSub),
                  QStringLiteral("DELETE FROM P_PRODUCT_IPGO WHERE operation_no_sub = '%1'").arg(opSeqSub),
                  true});
-    c.push_back({QStringLiteral("finish_update"),
-                 text({QStringLiteral("UPDATE B_JAKUPJISI_MASTER"), QStringLiteral("SET END_YN = '3'"),
-                       QStringLiteral("WHERE Seq = '") + s.seq + "'"}),
+    c.push_back({QStringLiteral("finish_update"), production::finishStatement(s.seq),
                  QStringLiteral("UPDATE B_JAKUPJISI_MASTER SET END_YN = '3' WHERE seq = '%1'").arg(s.seq),
                  true});
+    for (Case& x : c)
+        if (!x.fresh)
+            x.fresh = [panel = x.panel](quint64 n) { return commented(panel, n); };
     return c;
 }
 
 db::EmbeddedConnection* gConn = nullptr;
 Raw* gRaw = nullptr;
+bool gNewText = false;
+quint64 gFreshCount = 0; // one counter for every case: no text is ever sent twice
 
 void panelCase(benchmark::State& state, const Case& c) {
     db::DbError err;
+    // New texts are made ahead, outside the timing, a chunk at a time.
+    constexpr benchmark::IterationCount kChunk = 1024;
+    std::vector<QString> texts;
+    std::size_t next = 0;
+    const auto refill = [&] {
+        texts.clear();
+        next = 0;
+        for (benchmark::IterationCount i = 0; i < std::min(kChunk, state.max_iterations); ++i)
+            texts.push_back(c.fresh(gFreshCount++));
+    };
+    if (gNewText)
+        refill();
     for (auto _ : state) {
+        if (gNewText && next == texts.size()) {
+            state.PauseTiming();
+            refill();
+            state.ResumeTiming();
+        }
+        const QString& sql = gNewText ? texts[next++] : c.panel;
         if (c.write && !gConn->beginTransaction(&err))
             break;
         db::QueryResult result;
-        const bool ok = gConn->query(c.panel, &result, &err);
+        const bool ok = gConn->query(sql, &result, &err);
         if (c.write)
             gConn->rollback(&err);
         if (!ok) {
@@ -397,6 +509,176 @@ void handCase(benchmark::State& state, const Case& c) {
     }
 }
 
+// What a text does: the rows of a read, or the rows a write changes (rolled back).
+struct Outcome {
+    bool ok = false;
+    int count = 0;
+    QString error;
+};
+
+Outcome panelOutcome(const Case& c, const QString& sql) {
+    Outcome o;
+    db::DbError err;
+    if (c.write && !gConn->beginTransaction(&err)) {
+        o.error = err.description;
+        return o;
+    }
+    const int before = sqlite3_total_changes(gConn->handle());
+    db::QueryResult result;
+    o.ok = gConn->query(sql, &result, &err);
+    o.error = err.description;
+    o.count = c.write ? sqlite3_total_changes(gConn->handle()) - before : int(result.rows.size());
+    if (c.write)
+        gConn->rollback(&err);
+    return o;
+}
+
+Outcome handOutcome(const Case& c) {
+    Outcome o;
+    if (!c.write) {
+        o.count = int(gRaw->rows(c.hand).size());
+        o.ok = true;
+        return o;
+    }
+    sqlite3_exec(gRaw->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int before = sqlite3_total_changes(gRaw->db);
+    o.ok = gRaw->run(c.hand, &o.error);
+    o.count = sqlite3_total_changes(gRaw->db) - before;
+    sqlite3_exec(gRaw->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return o;
+}
+
+// --report: one run of this program per mode, read from Google Benchmark's JSON output.
+struct ModeRun {
+    QStringList statements;       // in the order they ran
+    QMap<QString, double> micros; // "name/panel", "name/hand" -> CPU time per run, µs
+    QMap<QString, QString> errors;
+};
+
+double toMicros(double t, const QString& unit) {
+    if (unit == QLatin1String("ns"))
+        return t / 1000;
+    if (unit == QLatin1String("ms"))
+        return t * 1000;
+    if (unit == QLatin1String("s"))
+        return t * 1e6;
+    return t;
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool runMode(const QString& label, const QStringList& args, ModeRun* run) {
+    std::fprintf(stderr, "bench_statements --report: %s...\n", qPrintable(label));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), args + QStringList{"--benchmark_format=json"});
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        std::fprintf(stderr, "%s: the run failed (%s)\n", qPrintable(label), qPrintable(p.errorString()));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &parseError);
+    if (doc.isNull()) {
+        std::fprintf(stderr, "%s: no JSON output (%s)\n", qPrintable(label),
+                     qPrintable(parseError.errorString()));
+        return false;
+    }
+    // Runs of one benchmark (repetitions) give their median; with aggregates only, the median given.
+    QMap<QString, QList<double>> runs, medians;
+    for (const QJsonValue& v : doc.object().value(QStringLiteral("benchmarks")).toArray()) {
+        const QJsonObject b = v.toObject();
+        const QString name =
+            b.value(QStringLiteral("run_name")).toString(b.value(QStringLiteral("name")).toString());
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        if (!run->statements.contains(name.left(slash)))
+            run->statements << name.left(slash);
+        if (b.value(QStringLiteral("error_occurred")).toBool()) {
+            run->errors[name] = b.value(QStringLiteral("error_message")).toString();
+            continue;
+        }
+        const double t = toMicros(b.value(QStringLiteral("cpu_time")).toDouble(),
+                                  b.value(QStringLiteral("time_unit")).toString());
+        if (b.value(QStringLiteral("run_type")).toString() != QLatin1String("aggregate"))
+            runs[name] << t;
+        else if (b.value(QStringLiteral("aggregate_name")).toString() == QLatin1String("median"))
+            medians[name] << t;
+    }
+    for (auto it = medians.cbegin(); it != medians.cend(); ++it)
+        run->micros[it.key()] = it.value().first();
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+        run->micros[it.key()] = median(it.value());
+    return true;
+}
+
+QString microsText(double v) {
+    if (v >= 100)
+        return QLocale(QLocale::English).toString(qint64(std::llround(v)));
+    return QString::number(v, 'f', 1);
+}
+
+QString ratioText(double r) {
+    return QString::number(r, 'f', r < 10 ? 1 : 0) + QLatin1Char('x');
+}
+
+int report(const QString& plant, const QStringList& flags) {
+    const QStringList base = QStringList{QStringLiteral("--plant"), plant} + flags;
+    ModeRun repeated, fresh, cold, tenth;
+    if (!runMode(QStringLiteral("repeated text, full plant"), base, &repeated) ||
+        !runMode(QStringLiteral("new values, full plant"), base + QStringList{"--new-text"}, &fresh) ||
+        !runMode(QStringLiteral("cold, full plant"), base + QStringList{"--no-cache"}, &cold) ||
+        !runMode(QStringLiteral("repeated text, tenth plant"), base + QStringList{"--tenth"}, &tenth))
+        return 1;
+
+    const auto cell = [](const ModeRun& r, const QString& name, double* value) -> QString {
+        if (r.errors.contains(name))
+            return QStringLiteral("error");
+        if (!r.micros.contains(name))
+            return QStringLiteral("–");
+        *value = r.micros.value(name);
+        return microsText(*value);
+    };
+    std::printf("| Statement | Panel, repeated text µs | Panel, new values µs | Panel, cold µs | By hand µs "
+                "| Ratio repeated | Ratio new values | Ratio cold | Growth (full/tenth) |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
+    for (const QString& statement : repeated.statements) {
+        const QString panel = statement + QStringLiteral("/panel");
+        const QString handName = statement + QStringLiteral("/hand");
+        QList<double> hands;
+        for (const ModeRun* r : {&repeated, &fresh, &cold})
+            if (r->micros.contains(handName))
+                hands << r->micros.value(handName);
+        const double hand = hands.isEmpty() ? -1 : median(hands);
+        double a = -1, b = -1, c = -1, t = -1;
+        const QStringList times = {cell(repeated, panel, &a), cell(fresh, panel, &b), cell(cold, panel, &c)};
+        cell(tenth, panel, &t);
+        const auto ratio = [](double x, double y) {
+            return x >= 0 && y > 0 ? ratioText(x / y) : QStringLiteral("–");
+        };
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(statement),
+                    qPrintable(times[0]), qPrintable(times[1]), qPrintable(times[2]),
+                    qPrintable(hand >= 0 ? microsText(hand) : QStringLiteral("–")),
+                    qPrintable(ratio(a, hand)), qPrintable(ratio(b, hand)), qPrintable(ratio(c, hand)),
+                    qPrintable(ratio(a, t)));
+    }
+    return 0;
+}
+
+// The panel's texts carry its clock: frozen, so that every text of a run is built alike.
+class FrozenClock : public platform::Clock {
+public:
+    QDateTime now() const override { return m_now; }
+
+private:
+    QDateTime m_now = QDateTime::currentDateTime();
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -405,6 +687,8 @@ int main(int argc, char** argv) {
     bool tenth = false;
     bool plans = false;   // print each statement's SQLite text and query plan instead of timing
     bool noCache = false; // translate and prepare every run afresh, as for a text never sent before
+    bool newText = false; // a text never sent verbatim at every run, of a shape sent before
+    bool combined = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--plant" && i + 1 < argc)
@@ -415,8 +699,18 @@ int main(int argc, char** argv) {
             plans = true;
         else if (QByteArray(argv[i]) == "--no-cache")
             noCache = true;
+        else if (QByteArray(argv[i]) == "--new-text")
+            newText = true;
+        else if (QByteArray(argv[i]) == "--report")
+            combined = true;
         else
             rest.push_back(argv[i]);
+    }
+    if (combined) {
+        QStringList flags;
+        for (std::size_t i = 1; i < rest.size(); ++i)
+            flags << QString::fromLocal8Bit(rest[i]);
+        return report(QFileInfo(plant).absoluteFilePath(), flags);
     }
     // A plant a tenth the size shows which statements grow with the tables.
     trial::PlantProfile profile = trial::PlantProfile::bench();
@@ -424,8 +718,8 @@ int main(int argc, char** argv) {
         profile.finishedOrders /= 10;
         profile.ledgerRowLimit /= 10;
         profile.firstDate = profile.openDate.addDays(profile.firstDate.daysTo(profile.openDate) / 10);
-        if (plant == QLatin1String(PANEL_BENCH_PLANT))
-            plant.replace(QStringLiteral(".db"), QStringLiteral("-tenth.db"));
+        if (plant.endsWith(QLatin1String(".db")) && !plant.endsWith(QLatin1String("-tenth.db")))
+            plant = plant.chopped(3) + QStringLiteral("-tenth.db");
     }
     if (!QFileInfo::exists(plant)) {
         std::fprintf(stderr, "Generating the benchmark plant %s (once)...\n", qPrintable(plant));
@@ -446,22 +740,28 @@ int main(int argc, char** argv) {
     Raw raw(plant);
     gConn = &conn;
     gRaw = &raw;
+    gNewText = newText;
     const Sample sample = pickSample(raw);
     if (sample.seq.isEmpty()) {
         std::fprintf(stderr, "The plant has no started work order.\n");
         return 1;
     }
+    platform::Services frozen;
+    frozen.clock = std::make_shared<FrozenClock>();
+    platform::setServices(frozen);
     static std::vector<Case> cases = buildCases(sample);
-    // The two forms of a read must agree before their times mean anything.
+    // The panel's text, a new text of it and the hand-written form must do the same
+    // (rows read, rows changed) before their times mean anything.
     for (const Case& c : cases) {
-        if (c.write)
-            continue;
-        db::QueryResult result;
-        const bool ok = conn.query(c.panel, &result, &err);
-        const int handRows = int(raw.rows(c.hand).size());
-        if (!ok || int(result.rows.size()) != handRows)
-            std::fprintf(stderr, "%s: the panel's statement gives %d rows (%s), the hand-written one %d\n",
-                         qPrintable(c.name), int(result.rows.size()), qPrintable(err.description), handRows);
+        const Outcome panel = panelOutcome(c, c.panel);
+        const Outcome fresh = panelOutcome(c, c.fresh(gFreshCount++));
+        const Outcome hand = handOutcome(c);
+        if (!panel.ok || !fresh.ok || !hand.ok || panel.count != hand.count || fresh.count != hand.count)
+            std::fprintf(stderr, "%s: %s %d, a new text of it %d, the hand-written form %d (%s%s%s)\n",
+                         qPrintable(c.name),
+                         c.write ? "rows changed: the panel's text" : "rows: the panel's text", panel.count,
+                         fresh.count, hand.count, qPrintable(panel.error), qPrintable(fresh.error),
+                         qPrintable(hand.error));
     }
     if (plans) {
         for (const Case& c : cases) {

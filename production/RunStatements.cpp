@@ -123,24 +123,39 @@ QString usedDocumentQuery(const QString& yyyymmdd) {
     return gsSQL;
 }
 
-void appendCancelStatements(const QString& opSeqSub) {
+QString cancelRecordStatement(const QString& opSeqSub) {
     gsSQL.clear();
     line(QStringLiteral("DELETE  FROM P_SangSan_Master"));
     line(QStringLiteral("WHERE OP_SEQ_SUB = '") + esc(opSeqSub) + "'");
-    storeStatement();
+    return gsSQL;
+}
+
+QString cancelReceiptStatement(const QString& opSeqSub) {
     gsSQL.clear();
     line(QStringLiteral("DELETE  FROM P_PRODUCT_IPGO"));
     line(QStringLiteral("WHERE operation_no_sub = '") + esc(opSeqSub) + "'");
+    return gsSQL;
+}
+
+void appendCancelStatements(const QString& opSeqSub) {
+    cancelRecordStatement(opSeqSub);
+    storeStatement();
+    cancelReceiptStatement(opSeqSub);
     storeStatement();
 }
 
-void appendFinishStatement(const QString& seq) {
+QString finishStatement(const QString& seq) {
     gsSQL.clear();
     line(QStringLiteral("UPDATE B_JM "));
     line(QStringLiteral("SET"));
     line(QStringLiteral("    end_yn = '3'"));
     line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JM"));
     line(QStringLiteral("Where B_JM.Seq = '") + esc(seq) + "'");
+    return gsSQL;
+}
+
+void appendFinishStatement(const QString& seq) {
+    finishStatement(seq);
     storeStatement();
 }
 

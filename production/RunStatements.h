@@ -35,10 +35,16 @@ QString opSeqQuery(const QString& yyyymmdd);
 // a cancelled run's movements stay after its record is deleted.
 QString usedDocumentQuery(const QString& yyyymmdd);
 
-// The two deletes that cancel a saved run, appended to the batch.
+// The deletes that cancel a saved run: its production record, then its receipt.
+// Built in gsSQL (which they leave holding the text) and returned.
+QString cancelRecordStatement(const QString& opSeqSub);
+QString cancelReceiptStatement(const QString& opSeqSub);
+// The two deletes above, appended to the batch.
 void appendCancelStatements(const QString& opSeqSub);
 
-// The update that finishes a work order, appended to the batch.
+// The update that finishes a work order, built in gsSQL and returned.
+QString finishStatement(const QString& seq);
+// The update above, appended to the batch.
 void appendFinishStatement(const QString& seq);
 
 // Order date as the list shows it -> "yyyymmdd"; an empty text when it is no date.

@@ -67,4 +67,22 @@ QString busyCheckStatement(const QString& equipment, const QString& seq) {
     return gsSQL;
 }
 
+QString startStatement(const QString& equipment, const QString& seq) {
+    gsSQL.clear();
+    sql::line(QStringLiteral("UPDATE B_JM "));
+    sql::line(QStringLiteral("SET"));
+    sql::line(QStringLiteral("    end_yn = '2'"));
+    sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JM"));
+    sql::line(QStringLiteral("JOIN ("));
+    sql::line(QStringLiteral("    SELECT COUNT(seq) AS busy"));
+    sql::line(QStringLiteral("    From B_JAKUPJISI_MASTER"));
+    sql::line(QStringLiteral("    Where equipment_code = '") + sql::esc(equipment) + QStringLiteral("'"));
+    sql::line(QStringLiteral("    AND end_yn = '2'"));
+    sql::line(QStringLiteral("    AND seq <> '") + sql::esc(seq) + QStringLiteral("'"));
+    sql::line(QStringLiteral(")X ON X.busy = 0"));
+    sql::line(QStringLiteral("Where B_JM.Seq = '") + sql::esc(seq) + QStringLiteral("'"));
+    sql::line(QStringLiteral("AND B_JM.end_yn <> '3'"));
+    return gsSQL;
+}
+
 } // namespace workorders

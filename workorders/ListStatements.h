@@ -1,6 +1,6 @@
 #pragma once
-// Read statements of the work-order list and its start: pure functions from values
-// to texts, built in gsSQL (which they leave holding the text) and returned.
+// Statements of the work-order list and its start: pure functions from values to
+// texts, built in gsSQL (which they leave holding the text) and returned.
 #include <QString>
 
 namespace workorders {
@@ -10,5 +10,10 @@ QString listStatement();
 
 // The end_yn of another order of the machine that is in progress.
 QString busyCheckStatement(const QString& equipment, const QString& seq);
+
+// Marks the order in progress unless another order of the machine is in progress
+// or the order is finished: the condition travels with the update, so an order
+// started by another panel after the check still keeps this one from starting.
+QString startStatement(const QString& equipment, const QString& seq);
 
 } // namespace workorders

@@ -52,24 +52,9 @@ void startSelectedOrder(frm_S_Pelvane_Jakupjisi_List& list) {
         return;
     }
 
-    // The update carries the machine condition itself, so an order of this machine
-    // started by another panel after the check above keeps this one from starting;
-    // the read-back below catches what remains. A finished order is never reopened.
-    gsSQL.clear();
-    sql::line(QStringLiteral("UPDATE B_JM "));
-    sql::line(QStringLiteral("SET"));
-    sql::line(QStringLiteral("    end_yn = '2'"));
-    sql::line(QStringLiteral("FROM B_JAKUPJISI_MASTER B_JM"));
-    sql::line(QStringLiteral("JOIN ("));
-    sql::line(QStringLiteral("    SELECT COUNT(seq) AS busy"));
-    sql::line(QStringLiteral("    From B_JAKUPJISI_MASTER"));
-    sql::line(QStringLiteral("    Where equipment_code = '") + sql::esc(equipment) + QStringLiteral("'"));
-    sql::line(QStringLiteral("    AND end_yn = '2'"));
-    sql::line(QStringLiteral("    AND seq <> '") + sql::esc(seq) + QStringLiteral("'"));
-    sql::line(QStringLiteral(")X ON X.busy = 0"));
-    sql::line(QStringLiteral("Where B_JM.Seq = '") + sql::esc(seq) + QStringLiteral("'"));
-    sql::line(QStringLiteral("AND B_JM.end_yn <> '3'"));
-    gsSQLBatch = QStringList{gsSQL};
+    // The update carries the machine condition itself (startStatement); the read-back
+    // below catches what remains. A finished order is never reopened.
+    gsSQLBatch = QStringList{startStatement(equipment, seq)};
     if (!ExecSqlBatch(gsSQLBatch, gAdoConnection, list.objectName())) {
         platform::services().messageBoxes->show(QStringLiteral("저장실패"), QStringLiteral("오류"),
                                                 platform::MsgIcon::Critical);

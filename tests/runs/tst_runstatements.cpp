@@ -329,6 +329,34 @@ private slots:
                      "'26''1'"});
     }
 
+    // The builders the benchmark times give the texts the cancel and finish buttons send.
+    void cancelAndFinishBuilders_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("quoted"); // the key as it reads between apostrophes
+        QTest::newRow("run key") << "20261201901001"
+                                 << "20261201901001";
+        QTest::newRow("apostrophe") << "2026'1"
+                                    << "2026''1";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void cancelAndFinishBuilders() {
+        QFETCH(QString, key);
+        QFETCH(QString, quoted);
+        const QString record = "\nDELETE  FROM P_SangSan_Master\nWHERE OP_SEQ_SUB = '" + quoted + "'";
+        const QString receipt = "\nDELETE  FROM P_PRODUCT_IPGO\nWHERE operation_no_sub = '" + quoted + "'";
+        const QString finish =
+            "\nUPDATE B_JM \nSET\n    end_yn = '3'\nFROM B_JAKUPJISI_MASTER B_JM\nWhere B_JM.Seq = '" +
+            quoted + "'";
+        QCOMPARE(cancelRecordStatement(key), record);
+        QCOMPARE(gsSQL, record);
+        QCOMPARE(cancelReceiptStatement(key), receipt);
+        QCOMPARE(finishStatement(key), finish);
+        QCOMPARE(gsSQL, finish);
+        QCOMPARE(built([&] { appendCancelStatements(key); }), (QStringList{record, receipt}));
+        QCOMPARE(built([&] { appendFinishStatement(key); }), QStringList{finish});
+    }
+
     void numbers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");

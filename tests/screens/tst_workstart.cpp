@@ -5,6 +5,7 @@
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
 #include "workorders/Forms.h"
+#include "workorders/ListStatements.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QtTest>
@@ -185,6 +186,59 @@ private slots:
             const QStringList f = s.split(':');
             QCOMPARE(state(f[0]), f[1]);
         }
+    }
+
+    // The start update reaches the database exactly as the builder the benchmark times
+    // writes it, with the machine condition inside.
+    void startUpdateAsSent_data() {
+        QTest::addColumn<QString>("seq");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("endYn");
+        QTest::addColumn<QString>("seqText"); // as it reads between apostrophes
+        QTest::addColumn<QString>("machineText");
+        QTest::newRow("new order") << "O1"
+                                   << "M1"
+                                   << "1"
+                                   << "O1"
+                                   << "M1";
+        QTest::newRow("resumed order") << "O7"
+                                       << "M2"
+                                       << "2"
+                                       << "O7"
+                                       << "M2";
+        QTest::newRow("apostrophes") << "O'1"
+                                     << "M'3"
+                                     << "1"
+                                     << "O''1"
+                                     << "M''3";
+    }
+    void startUpdateAsSent() {
+        QFETCH(QString, seq);
+        QFETCH(QString, machine);
+        QFETCH(QString, endYn);
+        QFETCH(QString, seqText);
+        QFETCH(QString, machineText);
+        if (machine != QLatin1String("M1") && machine != QLatin1String("M2"))
+            plant->machine(machineText, QStringLiteral("편직기 3호"));
+        plant->order(seqText, machineText, endYn);
+        plant->subOrders(seqText, 1);
+        refreshList();
+        conn->statements.clear();
+        start(seq);
+        QVERIFY(forms::dayReportIfLoaded());
+        QStringList updates;
+        for (const QString& s : conn->statements)
+            if (s.startsWith(QStringLiteral("\nUPDATE")))
+                updates << s;
+        const QString expected =
+            "\nUPDATE B_JM \nSET\n    end_yn = '2'\nFROM B_JAKUPJISI_MASTER B_JM\nJOIN (\n"
+            "    SELECT COUNT(seq) AS busy\n    From B_JAKUPJISI_MASTER\n"
+            "    Where equipment_code = '" +
+            machineText + "'\n    AND end_yn = '2'\n    AND seq <> '" + seqText +
+            "'\n)X ON X.busy = 0\nWhere B_JM.Seq = '" + seqText + "'\nAND B_JM.end_yn <> '3'";
+        QCOMPARE(updates, QStringList{expected});
+        QCOMPARE(workorders::startStatement(machine, seq), expected);
+        QCOMPARE(state(seqText), QStringLiteral("2"));
     }
 
     void labelsOfTheStartedOrder() {
