@@ -29,6 +29,7 @@
 #include "database/ModDB.h"
 #include "database/SqlText.h"
 #include "database/tsql/EmbeddedConnection.h"
+#include "platform/Memory.h"
 #include "platform/Services.h"
 #include "production/RunStatements.h"
 #include "production/ScreenStatements.h"
@@ -682,6 +683,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The process settings of the trial, which runs the embedded database (both forms share them).
+    platform::keepFreedMemory();
     QCoreApplication app(argc, argv);
     QString plant = QStringLiteral(PANEL_BENCH_PLANT);
     bool tenth = false;

@@ -1,6 +1,7 @@
 #include "trial/TrialApp.h"
 
 #include "database/ModDB.h"
+#include "platform/Memory.h"
 #include "platform/Services.h"
 #include "trial/PlantGenerator.h"
 #include "trial/SqlCmd.h"
@@ -206,6 +207,7 @@ int runMode(int argc, char** argv, const QString& file, const QString& traceFile
 } // namespace
 
 int trialMain(int argc, char** argv) {
+    platform::keepFreedMemory();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -2,7 +2,9 @@
 
 #include "database/tsql/Lexer.h"
 
-#include <QSet>
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace tsql {
 
@@ -127,21 +129,23 @@ void Parser::expectOp(const char* op) {
 }
 
 Parser::Parser(std::vector<Token> tokens) : m_t(std::move(tokens)) {
-    static const QSet<QString> reserved = [] {
-        QSet<QString> set;
-        for (const char* w : kReserved)
-            set.insert(QLatin1String(w));
-        return set;
+    static const std::vector<std::string> reserved = [] {
+        std::vector<std::string> words(std::begin(kReserved), std::end(kReserved));
+        std::sort(words.begin(), words.end());
+        return words;
     }();
-    // Marked once here: the parser asks at nearly every name it reads.
+    // Marked once here: the parser asks at nearly every name it reads. Only ASCII letters spell a
+    // keyword (a case-insensitive comparison would turn a dotless ı into I).
     for (Token& t : m_t) {
         if (t.kind != TokenKind::Word || t.text.size() > 11)
             continue;
+        std::string upper;
         bool ascii = true;
-        for (const QChar c : t.text)
+        for (const QChar c : t.text) {
             ascii = ascii && c.unicode() < 128;
-        // Only ASCII letters spell a keyword: toUpper would turn a dotless ı into I.
-        t.reserved = ascii && reserved.contains(t.text.toUpper());
+            upper += char(std::toupper(c.unicode() & 0x7f));
+        }
+        t.reserved = ascii && std::binary_search(reserved.begin(), reserved.end(), upper);
     }
 }
 

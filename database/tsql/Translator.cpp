@@ -28,16 +28,30 @@ bool isNumeric(SqlType t) {
     return t == SqlType::Int || t == SqlType::Real;
 }
 
+// Quoted with one allocation: names are quoted at every column reference.
+QString quoted(const QString& value, QChar quote) {
+    QString out;
+    out.reserve(value.size() + 2);
+    out += quote;
+    if (value.contains(quote)) {
+        for (const QChar c : value) {
+            out += c;
+            if (c == quote)
+                out += c;
+        }
+    } else {
+        out += value;
+    }
+    out += quote;
+    return out;
+}
+
 QString quoteName(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    return quoted(name, QLatin1Char('"'));
 }
 
 QString quoteString(const QString& value) {
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    return quoted(value, QLatin1Char('\''));
 }
 
 const QString kNocase = QStringLiteral("NOCASE");
