@@ -148,15 +148,14 @@ bool EmbeddedConnection::ready(const QString& tsql, Ready* out, DbError* err) {
         *out = it.value();
         return true;
     }
-    std::vector<tsql::Token> tokens;
+    QString key;
+    std::vector<QString> literals;
     tsql::TsqlError terr;
-    if (!tsql::Lexer::tokenize(tsql, &tokens, &terr)) {
+    if (!tsql::Lexer::shape(tsql, &key, &literals, &terr)) {
         if (err)
             *err = {terr.number, terr.message};
         return false;
     }
-    std::vector<QString> literals;
-    const QString key = tsql::Lexer::shape(tokens, &literals);
     std::shared_ptr<const Translation> found;
     std::vector<std::shared_ptr<const Translation>>* shapes = nullptr;
     if (m_cacheSize > 0 && m_parameters) {
@@ -174,6 +173,12 @@ bool EmbeddedConnection::ready(const QString& tsql, Ready* out, DbError* err) {
         }
     }
     if (!found) {
+        std::vector<tsql::Token> tokens;
+        if (!tsql::Lexer::tokenize(tsql, &tokens, &terr)) {
+            if (err)
+                *err = {terr.number, terr.message};
+            return false;
+        }
         found = translate(tsql, std::move(tokens), literals, err);
         if (!found)
             return false;

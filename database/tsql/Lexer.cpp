@@ -15,7 +15,7 @@ bool isNamePart(QChar c) {
 
 // An integer within 64 bits or a decimal without exponent: such a literal becomes the same SQLite value
 // whether written into the text or bound. Longer integers and exponents keep their own translation.
-bool bindableNumber(const QString& t) {
+bool bindableNumber(QStringView t) {
     bool point = false;
     int digits = 0;
     int leading = 0;
@@ -35,18 +35,45 @@ bool bindableNumber(const QString& t) {
         return true;
     if (digits > 19)
         return false;
-    return QStringView(t).mid(leading) <= QLatin1String("9223372036854775807");
+    return t.mid(leading) <= QLatin1String("9223372036854775807");
 }
 
 TsqlError syntaxNear(const QString& what) {
     return {kSyntaxError, QStringLiteral("Incorrect syntax near '%1'.").arg(what)};
 }
 
-} // namespace
+// One pass over the text for both the token list and the shape key. For every token the sink gets
+// its kind, its characters [start, end), for a quoted string or name the range of the value inside
+// the quotes and whether doubled quotes in it must be undone, and its literal ordinal (-1 if none).
+struct Lexeme {
+    TokenKind kind = TokenKind::End;
+    int start = 0, end = 0;
+    int valueStart = 0, valueEnd = 0;
+    bool doubled = false;
+    QChar close;
+    bool national = false;
+    int literal = -1;
+};
 
-bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) {
-    out->clear();
+QString undouble(QStringView v, QChar quote) {
+    QString out;
+    out.reserve(v.size());
+    for (int i = 0; i < v.size(); ++i) {
+        out += v[i];
+        if (v[i] == quote && i + 1 < v.size() && v[i + 1] == quote)
+            ++i;
+    }
+    return out;
+}
+
+QString valueOf(const QString& s, const Lexeme& l) {
+    const QStringView v = QStringView(s).mid(l.valueStart, l.valueEnd - l.valueStart);
+    return l.doubled ? undouble(v, l.close) : v.toString();
+}
+
+template <typename Sink> bool scan(const QString& s, Sink&& sink, TsqlError* err) {
     const int n = int(s.size());
+    const QChar* d = s.constData(); // read within [0, n) only
     int i = 0;
     auto fail = [&](const TsqlError& e) {
         if (err)
@@ -54,26 +81,25 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
         return false;
     };
     int literals = 0;
-    out->reserve(size_t(n / 4) + 2);
     while (i < n) {
-        const QChar c = s.at(i);
+        const QChar c = d[i];
         if (c.isSpace()) {
             ++i;
             continue;
         }
-        if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n'))
+        if (c == QLatin1Char('-') && i + 1 < n && d[i + 1] == QLatin1Char('-')) {
+            while (i < n && d[i] != QLatin1Char('\n'))
                 ++i;
             continue;
         }
-        if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+        if (c == QLatin1Char('/') && i + 1 < n && d[i + 1] == QLatin1Char('*')) {
             // Block comments nest, as on the server.
             int depth = 0;
             while (i < n) {
-                if (s.at(i) == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+                if (d[i] == QLatin1Char('/') && i + 1 < n && d[i + 1] == QLatin1Char('*')) {
                     ++depth;
                     i += 2;
-                } else if (s.at(i) == QLatin1Char('*') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
+                } else if (d[i] == QLatin1Char('*') && i + 1 < n && d[i + 1] == QLatin1Char('/')) {
                     --depth;
                     i += 2;
                     if (depth == 0)
@@ -86,165 +112,160 @@ bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) 
                 return fail({kSyntaxError, QStringLiteral("Missing end comment mark '*/'.")});
             continue;
         }
-        Token t;
-        t.pos = i;
+        Lexeme t;
+        t.start = i;
         const bool national =
-            (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && s.at(i + 1) == QLatin1Char('\'');
-        if (c == QLatin1Char('\'') || national) {
-            const int start = i;
-            if (national)
-                ++i;
-            ++i;
-            QString value;
+            (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && d[i + 1] == QLatin1Char('\'');
+        if (c == QLatin1Char('\'') || c == QLatin1Char('[') || c == QLatin1Char('"') || national) {
+            const bool string = c == QLatin1Char('\'') || national;
+            t.close =
+                string ? QLatin1Char('\'') : (c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"'));
+            i += national ? 2 : 1;
+            t.valueStart = i;
             bool closed = false;
-            int run = i; // start of the characters not yet copied into value
             while (i < n) {
-                if (s.at(i) == QLatin1Char('\'')) {
-                    value += QStringView(s).mid(run, i - run);
-                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) {
-                        value += QLatin1Char('\'');
+                if (d[i] == t.close) {
+                    if (i + 1 < n && d[i + 1] == t.close) {
+                        t.doubled = true;
                         i += 2;
-                        run = i;
                         continue;
                     }
-                    ++i;
                     closed = true;
                     break;
                 }
                 ++i;
             }
-            if (!closed)
-                value += QStringView(s).mid(run, i - run);
+            t.valueEnd = i;
+            if (closed)
+                ++i;
             if (!closed)
                 return fail(
-                    {105,
-                     QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value)});
-            t.kind = TokenKind::String;
-            t.text = value;
-            t.national = national;
-            t.literal = literals++;
-            t.raw = s.mid(start, i - start);
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-            const int start = i++;
-            QString value;
-            bool closed = false;
-            while (i < n) {
-                if (s.at(i) == close) {
-                    if (i + 1 < n && s.at(i + 1) == close) {
-                        value += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += s.at(i++);
+                    {string ? 105 : kSyntaxError,
+                     (string ? QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                             : QStringLiteral("Unclosed quotation mark after the identifier '%1'."))
+                         .arg(valueOf(s, t))});
+            if (string) {
+                t.kind = TokenKind::String;
+                t.national = national;
+                t.literal = literals++;
+            } else {
+                if (t.valueEnd == t.valueStart)
+                    return fail({1038, QStringLiteral("An object or column name is missing or empty.")});
+                t.kind = TokenKind::QuotedName;
             }
-            if (!closed)
-                return fail(
-                    {kSyntaxError,
-                     QStringLiteral("Unclosed quotation mark after the identifier '%1'.").arg(value)});
-            if (value.isEmpty())
-                return fail({1038, QStringLiteral("An object or column name is missing or empty.")});
-            t.kind = TokenKind::QuotedName;
-            t.text = value;
-            t.raw = s.mid(start, i - start);
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s.at(i + 1).isDigit())) {
-            const int start = i;
-            while (i < n && s.at(i).isDigit())
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && d[i + 1].isDigit())) {
+            while (i < n && d[i].isDigit())
                 ++i;
-            if (i < n && s.at(i) == QLatin1Char('.')) {
+            if (i < n && d[i] == QLatin1Char('.')) {
                 ++i;
-                while (i < n && s.at(i).isDigit())
+                while (i < n && d[i].isDigit())
                     ++i;
             }
-            if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+            if (i < n && (d[i] == QLatin1Char('e') || d[i] == QLatin1Char('E'))) {
                 int j = i + 1;
-                if (j < n && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
+                if (j < n && (d[j] == QLatin1Char('+') || d[j] == QLatin1Char('-')))
                     ++j;
-                if (j < n && s.at(j).isDigit()) {
+                if (j < n && d[j].isDigit()) {
                     i = j;
-                    while (i < n && s.at(i).isDigit())
+                    while (i < n && d[i].isDigit())
                         ++i;
                 }
             }
-            if (i < n && isNameStart(s.at(i)) && s.at(i) != QLatin1Char('e') && s.at(i) != QLatin1Char('E')) {
+            if (i < n && isNameStart(d[i]) && d[i] != QLatin1Char('e') && d[i] != QLatin1Char('E')) {
                 // "12abc": the server reads a number and then a name; we refuse the run-on.
                 int j = i;
-                while (j < n && isNamePart(s.at(j)))
+                while (j < n && isNamePart(d[j]))
                     ++j;
                 return fail(syntaxNear(s.mid(i, j - i)));
             }
             t.kind = TokenKind::Number;
-            t.text = s.mid(start, i - start);
-            t.raw = t.text;
-            if (bindableNumber(t.text))
+            if (bindableNumber(QStringView(s).mid(t.start, i - t.start)))
                 t.literal = literals++;
         } else if (c == QLatin1Char('@')) {
-            const int start = i++;
-            while (i < n && isNamePart(s.at(i)))
+            ++i;
+            while (i < n && isNamePart(d[i]))
                 ++i;
             t.kind = TokenKind::Variable;
-            t.text = s.mid(start, i - start);
-            t.raw = t.text;
         } else if (isNameStart(c)) {
-            const int start = i;
-            while (i < n && isNamePart(s.at(i)))
+            while (i < n && isNamePart(d[i]))
                 ++i;
             t.kind = TokenKind::Word;
-            t.text = s.mid(start, i - start);
-            t.raw = t.text;
         } else {
             static const char* const twoChar[] = {"<=", ">=", "<>", "!=", "!<", "!>"};
-            QString op;
+            int length = 0;
             if (i + 1 < n) {
-                const QString two = s.mid(i, 2);
+                const QStringView two = QStringView(s).mid(i, 2);
                 for (const char* o : twoChar)
                     if (two == QLatin1String(o))
-                        op = two;
+                        length = 2;
             }
-            if (op.isEmpty()) {
+            if (length == 0) {
                 static const QString single = QStringLiteral("(),.;+-*/%=<>");
                 if (!single.contains(c))
                     return fail(syntaxNear(QString(c)));
-                op = QString(c);
+                length = 1;
             }
-            i += int(op.size());
+            i += length;
             t.kind = TokenKind::Operator;
-            t.text = op;
-            t.raw = op;
         }
-        out->push_back(std::move(t));
+        t.end = i;
+        sink(t);
     }
+    return true;
+}
+
+} // namespace
+
+bool Lexer::tokenize(const QString& s, std::vector<Token>* out, TsqlError* err) {
+    out->clear();
+    out->reserve(size_t(s.size() / 4) + 2);
+    const bool ok = scan(
+        s,
+        [&](const Lexeme& l) {
+            Token t;
+            t.kind = l.kind;
+            t.pos = l.start;
+            t.raw = s.mid(l.start, l.end - l.start);
+            t.text = l.kind == TokenKind::String || l.kind == TokenKind::QuotedName ? valueOf(s, l) : t.raw;
+            t.national = l.national;
+            t.literal = l.literal;
+            out->push_back(std::move(t));
+        },
+        err);
+    if (!ok)
+        return false;
     Token end;
     end.kind = TokenKind::End;
-    end.pos = n;
+    end.pos = int(s.size());
     out->push_back(end);
     return true;
 }
 
-QString Lexer::shape(const std::vector<Token>& tokens, std::vector<QString>* literals) {
+bool Lexer::shape(const QString& s, QString* key, std::vector<QString>* literals, TsqlError* err) {
+    key->clear();
+    key->reserve(s.size() + 16);
     literals->clear();
-    QString key;
-    key.reserve(int(tokens.size()) * 8);
-    for (const Token& t : tokens) {
-        if (t.literal >= 0) {
-            literals->push_back(t.text);
-            key += QLatin1Char('\x01');
-            if (t.kind == TokenKind::String)
-                key += t.national ? QLatin1Char('N') : QLatin1Char('S');
-            else
-                key += t.text.contains(QLatin1Char('.')) ? QLatin1Char('R') : QLatin1Char('I');
-        } else {
-            // The kind keeps a quoted name apart from a word or a long number of the same text.
-            key += QChar(u'0' + int(t.kind));
-            key += t.raw;
-        }
-        key += QLatin1Char('\x1f');
-    }
-    return key;
+    return scan(
+        s,
+        [&](const Lexeme& l) {
+            if (l.literal >= 0) {
+                literals->push_back(l.kind == TokenKind::String ? valueOf(s, l)
+                                                                : s.mid(l.start, l.end - l.start));
+                *key += QLatin1Char('\x01');
+                if (l.kind == TokenKind::String)
+                    *key += l.national ? QLatin1Char('N') : QLatin1Char('S');
+                else
+                    *key += QStringView(s).mid(l.start, l.end - l.start).contains(QLatin1Char('.'))
+                                ? QLatin1Char('R')
+                                : QLatin1Char('I');
+            } else {
+                // The kind keeps a quoted name apart from a word or a long number of the same text.
+                *key += QChar(u'0' + int(l.kind));
+                *key += QStringView(s).mid(l.start, l.end - l.start);
+            }
+            *key += QLatin1Char('\x1f');
+        },
+        err);
 }
 
 } // namespace tsql

@@ -239,12 +239,22 @@ void TsqlParameters::shapes() {
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);
-    std::vector<tsql::Token> ta, tb;
-    tsql::TsqlError err;
-    QVERIFY(tsql::Lexer::tokenize(a, &ta, &err));
-    QVERIFY(tsql::Lexer::tokenize(b, &tb, &err));
+    QString ka, kb;
     std::vector<QString> la, lb;
-    QCOMPARE(tsql::Lexer::shape(ta, &la) == tsql::Lexer::shape(tb, &lb), same);
+    tsql::TsqlError err;
+    QVERIFY(tsql::Lexer::shape(a, &ka, &la, &err));
+    QVERIFY(tsql::Lexer::shape(b, &kb, &lb, &err));
+    QCOMPARE(ka == kb, same);
+    // The values, in order, are those the tokens carry as literals.
+    std::vector<tsql::Token> tokens;
+    QVERIFY(tsql::Lexer::tokenize(a, &tokens, &err));
+    std::vector<QString> fromTokens;
+    for (const tsql::Token& t : tokens)
+        if (t.literal >= 0) {
+            QCOMPARE(t.literal, int(fromTokens.size()));
+            fromTokens.push_back(t.text);
+        }
+    QCOMPARE(la, fromTokens);
 }
 
 // The point of the parameters: a run's texts with new values are translated once per shape.
@@ -296,8 +306,6 @@ void TsqlParameters::plansDoNotChange() {
     std::vector<tsql::Token> tokens;
     tsql::TsqlError err;
     QVERIFY(tsql::Lexer::tokenize(text, &tokens, &err));
-    std::vector<QString> literals;
-    tsql::Lexer::shape(tokens, &literals);
     tsql::Catalogue catalogue;
     QString message;
     QVERIFY(catalogue.load(fx.conn->handle(), &message));

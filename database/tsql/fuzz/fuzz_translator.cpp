@@ -68,7 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!tsql::Lexer::tokenize(text, &tokens, &err))
         __builtin_trap(); // the text translated, so it lexes
     std::vector<QString> literals;
-    tsql::Lexer::shape(tokens, &literals);
+    QString key;
+    if (!tsql::Lexer::shape(text, &key, &literals, &err))
+        __builtin_trap(); // one scanner: the shape fails exactly where the tokens do
+    int bindable = 0;
+    for (const tsql::Token& t : tokens)
+        if (t.literal >= 0 && t.literal != bindable++)
+            __builtin_trap();
+    if (size_t(bindable) != literals.size())
+        __builtin_trap();
     std::vector<int> pinned;
     if (tsql::Translator(setup.catalogue).translateWithParameters(tokens, &out, &pinned, &err)) {
         for (const tsql::TranslatedStatement& t : out)
