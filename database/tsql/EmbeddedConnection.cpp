@@ -141,34 +141,32 @@ EmbeddedConnection::translate(const QString& tsql, std::vector<tsql::Token> toke
 
 // The text's translation and parameter values: from the text cache when the text ran before, from the
 // shape cache when a text of its shape with the same pinned values did, else translated now.
-bool EmbeddedConnection::ready(const QString& tsql, Ready* out, DbError* err) {
+std::shared_ptr<const EmbeddedConnection::Ready> EmbeddedConnection::ready(const QString& tsql,
+                                                                           DbError* err) {
     if (!refreshCatalogue(err))
-        return false;
-    if (auto it = m_texts.constFind(tsql); it != m_texts.constEnd()) {
-        *out = it.value();
-        return true;
-    }
+        return nullptr;
+    if (auto it = m_texts.constFind(tsql); it != m_texts.constEnd())
+        return it.value();
     QString key;
     std::vector<QString> literals;
     tsql::TsqlError terr;
     if (!tsql::Lexer::shape(tsql, &key, &literals, &terr)) {
         if (err)
             *err = {terr.number, terr.message};
-        return false;
+        return nullptr;
     }
+    const bool shared = m_cacheSize > 0 && m_parameters;
     std::shared_ptr<const Translation> found;
-    std::vector<std::shared_ptr<const Translation>>* shapes = nullptr;
-    if (m_cacheSize > 0 && m_parameters) {
-        if (m_shapes.size() >= m_cacheSize && !m_shapes.contains(key))
-            m_shapes.clear(); // the panel's shapes are few: start afresh
-        shapes = &m_shapes[key];
-        for (const auto& t : *shapes) {
-            bool same = true;
-            for (size_t i = 0; same && i < t->pinned.size(); ++i)
-                same = literals[size_t(t->pinned[i])] == t->pinnedValues[i];
-            if (same) {
-                found = t;
-                break;
+    if (shared) {
+        if (auto it = m_shapes.constFind(key); it != m_shapes.constEnd()) {
+            for (const auto& t : it.value()) {
+                bool same = true;
+                for (size_t i = 0; same && i < t->pinned.size(); ++i)
+                    same = literals[size_t(t->pinned[i])] == t->pinnedValues[i];
+                if (same) {
+                    found = t;
+                    break;
+                }
             }
         }
     }
@@ -177,22 +175,25 @@ bool EmbeddedConnection::ready(const QString& tsql, Ready* out, DbError* err) {
         if (!tsql::Lexer::tokenize(tsql, &tokens, &terr)) {
             if (err)
                 *err = {terr.number, terr.message};
-            return false;
+            return nullptr;
         }
         found = translate(tsql, std::move(tokens), literals, err);
         if (!found)
-            return false;
+            return nullptr;
         const bool parameterised =
             std::any_of(found->statements.begin(), found->statements.end(),
                         [](const tsql::TranslatedStatement& st) { return !st.parameters.empty(); });
-        if (shapes && parameterised) {
-            if (shapes->size() >= kPerShape)
-                shapes->erase(shapes->begin());
-            shapes->push_back(found);
+        if (shared && parameterised) {
+            if (m_shapes.size() >= m_cacheSize && !m_shapes.contains(key))
+                m_shapes.clear(); // the panel's shapes are few: start afresh
+            auto& translations = m_shapes[key];
+            if (translations.size() >= kPerShape)
+                translations.erase(translations.begin());
+            translations.push_back(found);
         }
     }
+    auto out = std::make_shared<Ready>();
     out->translation = found;
-    out->values.clear();
     for (const tsql::TranslatedStatement& st : found->statements) {
         std::vector<tsql::BoundValue> values;
         values.reserve(st.parameters.size());
@@ -203,9 +204,9 @@ bool EmbeddedConnection::ready(const QString& tsql, Ready* out, DbError* err) {
     if (m_cacheSize > 0) {
         if (m_texts.size() >= m_cacheSize)
             m_texts.clear(); // the panel's texts with their values change slowly: start afresh
-        m_texts.insert(tsql, *out);
+        m_texts.insert(tsql, out);
     }
-    return true;
+    return out;
 }
 
 bool EmbeddedConnection::notOpen(DbError* err) const {
@@ -371,10 +372,10 @@ bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err)
     if (notOpen(err))
         return false;
     // Held here: a statement that changes the schema drops the caches mid-way.
-    Ready r;
-    if (!ready(sql, &r, err))
+    const std::shared_ptr<const Ready> r = ready(sql, err);
+    if (!r)
         return false;
-    const Translation& statements = *r.translation;
+    const Translation& statements = *r->translation;
     bool captured = false;
     for (size_t i = 0; i < statements.statements.size(); ++i) {
         const tsql::TranslatedStatement& t = statements.statements[i];
@@ -389,14 +390,12 @@ bool EmbeddedConnection::run(const QString& sql, QueryResult* out, DbError* err)
             sqliteError(rc, err);
             return false;
         }
-        const std::vector<tsql::BoundValue>& values = r.values[i];
+        const std::vector<tsql::BoundValue>& values = r->values[i];
         const int places = sqlite3_bind_parameter_count(st);
         for (int p = 0; p < int(values.size()) && p < places; ++p) {
             const tsql::BoundValue& v = values[size_t(p)];
             if (v.type == tsql::BoundValue::Integer)
                 rc = sqlite3_bind_int64(st, p + 1, v.integer);
-            else if (v.type == tsql::BoundValue::Real)
-                rc = sqlite3_bind_double(st, p + 1, v.real);
             else
                 rc = sqlite3_bind_text(st, p + 1, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
             if (rc != SQLITE_OK) {

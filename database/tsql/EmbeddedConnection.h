@@ -86,7 +86,7 @@ private:
         std::vector<std::vector<tsql::BoundValue>> values;
     };
     bool refreshCatalogue(DbError* err);
-    bool ready(const QString& tsql, Ready* out, DbError* err);
+    std::shared_ptr<const Ready> ready(const QString& tsql, DbError* err);
     std::shared_ptr<const Translation> translate(const QString& tsql, std::vector<tsql::Token> tokens,
                                                  const std::vector<QString>& literals, DbError* err);
     sqlite3_stmt* prepared(const QByteArray& sql, int* rc);
@@ -107,7 +107,7 @@ private:
     bool m_parameters = true;
     int m_translationCount = 0;
     // Both valid for the catalogue they were made with.
-    QHash<QString, Ready> m_texts;                                            // by exact text
+    QHash<QString, std::shared_ptr<const Ready>> m_texts;                     // by exact text
     QHash<QString, std::vector<std::shared_ptr<const Translation>>> m_shapes; // by shape
     QHash<QByteArray, sqlite3_stmt*> m_prepared;                              // reset, ready to run again
     sqlite3_stmt* m_mainVersion = nullptr;                                    // PRAGMA main.schema_version

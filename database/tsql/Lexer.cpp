@@ -13,8 +13,8 @@ bool isNamePart(QChar c) {
            c == QLatin1Char('@');
 }
 
-// An integer within 64 bits or a decimal without exponent: such a literal becomes the same SQLite value
-// whether written into the text or bound. Longer integers and exponents keep their own translation.
+// An integer within 64 bits (bound as such) or a decimal without exponent (bound as its text, which
+// SQLite reads as it reads the literal). Longer integers and exponents keep their own translation.
 bool bindableNumber(QStringView t) {
     bool point = false;
     int digits = 0;

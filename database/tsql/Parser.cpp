@@ -368,6 +368,9 @@ std::unique_ptr<Select> Parser::select() {
                 ((e->args[0]->kind == ExprKind::Column && e->args[0]->qualifier.isEmpty() &&
                   !e->args[0]->parenthesised) ||
                  (e->args[0]->kind == ExprKind::String && !e->args[0]->parenthesised))) {
+                // A name in quotes, not a value: its text shapes the translation.
+                if (e->args[0]->literal >= 0 && m_pinned)
+                    m_pinned->push_back(e->args[0]->literal);
                 item.alias = e->args[0]->text;
                 item.hasAlias = true;
                 ExprPtr value = std::move(e->args[1]);

@@ -245,6 +245,11 @@ private:
     }
     // The literal as a parameter ("?n") when it may be one, else its inline SQLite text.
     QString literal(const Expr& e, Parameter::Mode mode, const QString& inlineSql);
+    struct InlineLiterals {
+        int& depth;
+        explicit InlineLiterals(int& d) : depth(d) { ++depth; }
+        ~InlineLiterals() { --depth; }
+    };
 
     // Scopes and names
     Scope buildScope(std::vector<TableRefPtr>& from);
@@ -302,6 +307,7 @@ private:
     bool m_pushDownOn = true;
     int m_depth = 0;
     bool m_parameterised = false;
+    int m_inline = 0; // > 0: literals are written in place (and pinned)
     std::vector<int>* m_pinned = nullptr;
     std::vector<Parameter> m_parameters;
 };
@@ -587,16 +593,17 @@ void Emitter::pushDown(Select& s, Scope& scope) {
             if (c->kind != ExprKind::Binary || c->text != QLatin1String("=") ||
                 c->args[0]->kind != ExprKind::Column || c->args[1]->kind != f.literal->kind)
                 continue;
-            pin(*c->args[1]);
-            pin(*f.literal);
-            if (c->args[1]->text != f.literal->text)
-                continue;
             try {
                 const Resolved k = resolve(*c->args[0], inner);
-                present = present || (k.source == target.source &&
-                                      k.column.compare(target.column, Qt::CaseInsensitive) == 0);
+                if (k.source != target.source || k.column.compare(target.column, Qt::CaseInsensitive) != 0)
+                    continue;
             } catch (const TranslateFailure&) {
+                continue;
             }
+            // The same column: whether the values agree decides the translation.
+            pin(*c->args[1]);
+            pin(*f.literal);
+            present = present || c->args[1]->text == f.literal->text;
         }
         if (present)
             continue;
@@ -1382,21 +1389,17 @@ QString Emitter::select(Select& s, bool topLevel) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!s.groupBy.empty()) {
         QStringList g;
-        for (const auto& e : s.groupBy) {
-            // SQLite reads a number here as a column ordinal, a parameter as a value: it stays a number.
-            if (e->kind == ExprKind::Number && e->literal >= 0) {
-                pin(*e);
-                g << normaliseNumber(e->text);
-            } else {
-                g << expr(*e, scope).sql;
-            }
-        }
+        // SQLite reads a number here (also +n, -n) as a column ordinal, a parameter as a value.
+        const InlineLiterals inlined(m_inline);
+        for (const auto& e : s.groupBy)
+            g << expr(*e, scope).sql;
         sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
     if (s.having)
         sql += QStringLiteral(" HAVING ") + cond(*s.having, scope, QStringLiteral("HAVING")).sql;
     if (!s.orderBy.empty()) {
         QStringList o;
+        const InlineLiterals inlined(m_inline); // as in GROUP BY
         for (const OrderItem& item : s.orderBy) {
             QString text;
             const Expr& e = *item.expr;
@@ -1941,12 +1944,22 @@ QString Emitter::assignValue(const Expr& value, const Scope& scope, const Column
 QString Emitter::literal(const Expr& e, Parameter::Mode mode, const QString& inlineSql) {
     if (!m_parameterised || e.literal < 0)
         return inlineSql;
+    if (m_inline > 0) {
+        pin(e);
+        return inlineSql;
+    }
+    // A decimal is bound as its text and made a number by SQLite itself, which reads it exactly as it
+    // reads the literal (its rounding differs from Qt's in the last bit); "+ 0.0" adds no affinity.
+    auto place = [mode](size_t number) {
+        const QString p = QLatin1Char('?') + QString::number(number);
+        return mode == Parameter::Real ? QLatin1Char('(') + p + QStringLiteral(" + 0.0)") : p;
+    };
     // One parameter per literal and mode: a literal copied by a rewrite reuses its number.
     for (size_t i = 0; i < m_parameters.size(); ++i)
         if (m_parameters[i].literal == e.literal && m_parameters[i].mode == mode)
-            return QLatin1Char('?') + QString::number(i + 1);
+            return place(i + 1);
     m_parameters.push_back({e.literal, mode});
-    return QLatin1Char('?') + QString::number(m_parameters.size());
+    return place(m_parameters.size());
 }
 
 // ---------------------------------------------------------------- statements
@@ -2163,15 +2176,12 @@ BoundValue boundValue(const Parameter& p, const QString& literal) {
         v.text = literal.toUtf8();
         break;
     case Parameter::NumberText:
+    case Parameter::Real:
         v.text = normaliseNumber(literal).toUtf8();
         break;
     case Parameter::Integer:
         v.type = BoundValue::Integer;
         v.integer = literal.toLongLong();
-        break;
-    case Parameter::Real:
-        v.type = BoundValue::Real;
-        v.real = normaliseNumber(literal).toDouble();
         break;
     }
     return v;

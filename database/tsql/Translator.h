@@ -16,18 +16,18 @@ namespace tsql {
 
 // A value bound to "?n" of a translated statement (n = its index + 1): the text's literal of that ordinal.
 struct Parameter {
-    enum Mode { Text, Integer, Real, NumberText }; // NumberText: an unquoted number written as text
+    // Real: a decimal, bound as its text and read by SQLite; NumberText: an unquoted number written as text.
+    enum Mode { Text, Integer, Real, NumberText };
     int literal = 0;
     Mode mode = Text;
 };
 
 // The SQLite value a parameter takes for its literal as written in the text.
 struct BoundValue {
-    enum Type { Text, Integer, Real };
+    enum Type { Text, Integer };
     Type type = Text;
     QByteArray text; // UTF-8
     qint64 integer = 0;
-    double real = 0;
 };
 BoundValue boundValue(const Parameter& p, const QString& literal);
 

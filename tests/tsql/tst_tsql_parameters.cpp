@@ -112,6 +112,22 @@ void TsqlParameters::sameResultsWhateverRanBefore_data() {
          QStringLiteral("SELECT PRODUCT_CODE, reg_date FROM S_PRODUCT_STORE ORDER BY 3, 1")});
     row("group by a number", {QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE GROUP BY 1"),
                               QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE GROUP BY 2")});
+    row("signed ordinals", {QStringLiteral("SELECT PRODUCT_CODE, idx FROM S_PRODUCT_STORE ORDER BY +2 DESC"),
+                            QStringLiteral("SELECT PRODUCT_CODE, idx FROM S_PRODUCT_STORE ORDER BY +1 DESC"),
+                            QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE GROUP BY -1"),
+                            QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE GROUP BY +1")});
+    row("name in quotes", {QStringLiteral("SELECT 'Qty' = i FROM T WHERE b = 'B'"),
+                           QStringLiteral("SELECT 'Total' = i FROM T WHERE b = 'x'"),
+                           QStringLiteral("SELECT d.x FROM (SELECT 'x' = i FROM T WHERE i > 1) d"),
+                           QStringLiteral("SELECT d.x FROM (SELECT 'y' = i FROM T WHERE i > 2) d")});
+    // Decimals that Qt and SQLite round differently in the last bit: stored, compared and found
+    // again as the literal gives them.
+    row("long decimals",
+        {QStringLiteral("UPDATE T SET r = 1.58901945 WHERE i = 12"),
+         QStringLiteral("SELECT COUNT(*) FROM T WHERE r = 1.58901945"),
+         QStringLiteral("UPDATE T SET r = 6.9853891387 WHERE i = 12"),
+         QStringLiteral("SELECT COUNT(*) FROM T WHERE r = 6.9853891387"),
+         QStringLiteral("SELECT 0.1 + 0.2, 1.58901945 * 3, 5. + .5, 1.58901945, 2.50 AS x")});
     row("top", {QStringLiteral("SELECT TOP 1 idx FROM S_PRODUCT_STORE ORDER BY idx"),
                 QStringLiteral("SELECT TOP 4 idx FROM S_PRODUCT_STORE ORDER BY idx")});
     row("convert styles and lengths",
