@@ -1,6 +1,7 @@
 // conf.ini at start: built-in defaults written, then the ten values read.
 #include "settings/Modini.h"
 #include "support/FakeServices.h"
+#include "support/FreshConf.h"
 
 #include <QFile>
 #include <QtTest>
@@ -10,16 +11,6 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-const QByteArray kFresh = "[DB_SETTING]\n"
-                          "DBNAME=STOCK_PELVANE\n"
-                          "DBUSER=sa\n"
-                          "DBPWD=#352&fowdek\n"
-                          "IMIP=" PANEL_DB_HOST ",1433\n"
-                          "[FTP_SETTING]\n"
-                          "FTPServer=" PANEL_FTP_HOST ",13579\n"
-                          "FTPPort=21\n"
-                          "FTPUser=" PANEL_FTP_USER "\n"
-                          "FTPPass=vurk\n";
 
 void makeReadOnly(const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -40,7 +31,7 @@ private slots:
 void TstModini::emptyFolderGetsTwoSectionsAndEightKeys() {
     FakeServices fake;
     WriteDefaultSettings();
-    QCOMPARE(readFile(fake.folder->file("conf.ini")), kFresh);
+    QCOMPARE(readFile(fake.folder->file("conf.ini")), testsupport::kFreshConf);
     ReadSettings();
     QCOMPARE(gsDBName, QString("STOCK_PELVANE"));
     QCOMPARE(gsDBUser, QString("sa"));

@@ -4,6 +4,7 @@
 #include "production/RunBatch.h"
 #include "production/RunStatements.h"
 #include "production/StockPosting.h"
+#include "support/HookConnection.h"
 
 using namespace production;
 using runtest::RunDb;
@@ -11,38 +12,6 @@ using runtest::RunDb;
 namespace {
 
 const QString kDate = QStringLiteral("2026-03-14"); // the pinned clock's date
-
-// Fails the k-th execute (1-based) of its connection; everything else goes through.
-class FailingConnection : public db::Connection {
-public:
-    FailingConnection(std::unique_ptr<db::Connection> inner, int failAt)
-        : inner_(std::move(inner)), failAt_(failAt) {}
-    bool open(const QString& t, db::DbError* e) override { return inner_->open(t, e); }
-    void close() override { inner_->close(); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    bool setDefaultDatabase(const QString& n, db::DbError* e) override {
-        return inner_->setDefaultDatabase(n, e);
-    }
-    bool execute(const QString& sql, db::DbError* e) override {
-        if (++executed_ == failAt_) {
-            e->number = 8152;
-            e->description = QStringLiteral("injected failure");
-            return false;
-        }
-        return inner_->execute(sql, e);
-    }
-    bool query(const QString& sql, db::QueryResult* out, db::DbError* e) override {
-        return inner_->query(sql, out, e);
-    }
-    bool beginTransaction(db::DbError* e) override { return inner_->beginTransaction(e); }
-    bool commit(db::DbError* e) override { return inner_->commit(e); }
-    bool rollback(db::DbError* e) override { return inner_->rollback(e); }
-
-private:
-    std::unique_ptr<db::Connection> inner_;
-    int failAt_;
-    int executed_ = 0;
-};
 
 } // namespace
 
@@ -295,8 +264,11 @@ private slots:
 
         const QString file = db->path;
         db::setConnectionFactory([file, failAt] {
-            return std::make_unique<FailingConnection>(std::make_unique<db::EmbeddedConnection>(file),
-                                                       failAt);
+            auto c =
+                std::make_unique<testsupport::HookConnection>(std::make_unique<db::EmbeddedConnection>(file));
+            c->failExecuteAt = failAt;
+            c->failure = {8152, QStringLiteral("injected failure")};
+            return c;
         });
         QVERIFY(OpenDatabase());
         RunValues v;

@@ -1,61 +1,17 @@
 // Ending a run and finishing an order on the real screen and the embedded database.
 #include "RunScreen.h"
+#include "support/HookConnection.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 using namespace runtest;
 using testsupport::ModalDriver;
-
-namespace {
-
-// Passes everything to the embedded connection; lets a test fail a query or act
-// just before a transaction begins (another panel writing in between).
-class HookedConnection : public db::Connection {
-public:
-    explicit HookedConnection(const QString& file) : inner_(std::make_unique<db::EmbeddedConnection>(file)) {}
-    bool open(const QString& t, db::DbError* e) override { return inner_->open(t, e); }
-    void close() override { inner_->close(); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    bool setDefaultDatabase(const QString& n, db::DbError* e) override {
-        return inner_->setDefaultDatabase(n, e);
-    }
-    bool execute(const QString& sql, db::DbError* e) override {
-        ++executes;
-        return inner_->execute(sql, e);
-    }
-    bool query(const QString& sql, db::QueryResult* out, db::DbError* e) override {
-        if (!failQueriesContaining.isEmpty() && sql.contains(failQueriesContaining)) {
-            e->number = 1205;
-            e->description = QStringLiteral("injected query failure");
-            return false;
-        }
-        return inner_->query(sql, out, e);
-    }
-    bool beginTransaction(db::DbError* e) override {
-        if (beforeBegin) {
-            auto hook = std::move(beforeBegin);
-            beforeBegin = nullptr;
-            hook();
-        }
-        return inner_->beginTransaction(e);
-    }
-    bool commit(db::DbError* e) override { return inner_->commit(e); }
-    bool rollback(db::DbError* e) override { return inner_->rollback(e); }
-
-    static inline QString failQueriesContaining;
-    static inline std::function<void()> beforeBegin;
-    static inline int executes = 0;
-
-private:
-    std::unique_ptr<db::Connection> inner_;
-};
-
-} // namespace
 
 class TestRunEnd : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::FakeServices> fake;
     std::unique_ptr<RunDb> db;
+    testsupport::HookConnection* hook = nullptr; // the panel's connection, made by the factory
 
     // Adds a run in slot and keys its quantity (and run number) on the keypad.
     static void enterRun(frm_S_dayReport_Pelvane* s, int slot, const QStringList& qtyKeys,
@@ -93,16 +49,19 @@ private slots:
         db = std::make_unique<RunDb>(*fake);
         QVERIFY(db->ok);
         QVERIFY(seedPlant(*db, 10));
-        HookedConnection::failQueriesContaining.clear();
-        HookedConnection::beforeBegin = nullptr;
-        HookedConnection::executes = 0;
         const QString file = db->path;
-        db::setConnectionFactory([file] { return std::make_unique<HookedConnection>(file); });
+        db::setConnectionFactory([this, file] {
+            auto c =
+                std::make_unique<testsupport::HookConnection>(std::make_unique<db::EmbeddedConnection>(file));
+            c->failure = {1205, QStringLiteral("injected query failure")};
+            hook = c.get();
+            return c;
+        });
         QVERIFY(OpenDatabase());
     }
     void cleanup() {
         forms::unloadAll();
-        HookedConnection::beforeBegin = nullptr;
+        hook->beforeBegin = nullptr;
         db.reset();
         fake.reset();
     }
@@ -165,7 +124,7 @@ private slots:
         const QString before = db->dump();
         QCOMPARE(pressEnd(s), QString("작업등록 데이터가 없습니다."));
         QCOMPARE(db->dump(), before);
-        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(hook->executes, 0);
         QCOMPARE(forms::dayReportIfLoaded(), s);
     }
 
@@ -218,7 +177,7 @@ private slots:
         const QString before = db->dump();
         QCOMPARE(pressEnd(s), QString("저장 실패"));
         QCOMPARE(db->dump(), before);
-        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(hook->executes, 0);
         QVERIFY2(errorFile().contains("999"), qPrintable(errorFile()));
     }
 
@@ -262,7 +221,7 @@ private slots:
         frm_S_dayReport_Pelvane* s = openScreen(10);
         enterRun(s, 1, {"cmd6"});
         // Another panel commits the number this panel has just drawn.
-        HookedConnection::beforeBegin = [this] { QVERIFY(savedRun(*db, 9, "20260310001", 1, 1)); };
+        hook->beforeBegin = [this] { QVERIFY(savedRun(*db, 9, "20260310001", 1, 1)); };
         QCOMPARE(pressEnd(s), QString("저장이 완료되었습니다."));
         QCOMPARE(db->count("P_SANGSAN_MASTER"), 2);
         QCOMPARE(db->count("P_SANGSAN_MASTER", "Op_Seq = '20260310002' AND Qty = 6"), 1);
@@ -282,7 +241,7 @@ private slots:
         const QString before = db->dump();
         QCOMPARE(pressEnd(s), QString("저장 실패"));
         QCOMPARE(db->dump(), before);
-        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(hook->executes, 0);
         QVERIFY2(errorFile().contains("999"), qPrintable(errorFile()));
         QCOMPARE(forms::dayReportIfLoaded(), s);
     }
@@ -290,10 +249,10 @@ private slots:
     void numberingFailureSendsNothing() {
         frm_S_dayReport_Pelvane* s = openScreen(10);
         enterRun(s, 1, {"cmd1"});
-        HookedConnection::failQueriesContaining = "MAX(OP_SEQ)";
+        hook->failWhen = [](const QString& sql) { return sql.contains("MAX(OP_SEQ)"); };
         const QString before = db->dump();
         QCOMPARE(pressEnd(s), QString("저장 실패"));
-        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(hook->executes, 0);
         QCOMPARE(db->dump(), before);
         QVERIFY(errorFile().contains("injected query failure"));
     }
@@ -319,7 +278,7 @@ private slots:
         s->findChild<QLabel*>(label)->setText(text);
         const QString before = db->dump();
         QCOMPARE(pressEnd(s), QString("저장 실패"));
-        QCOMPARE(HookedConnection::executes, 0);
+        QCOMPARE(hook->executes, 0);
         QCOMPARE(db->dump(), before);
         QVERIFY2(errorFile().contains(text), qPrintable(errorFile()));
         QCOMPARE(forms::dayReportIfLoaded(), s);

@@ -317,20 +317,8 @@ private slots:
         QVERIFY(b[b.size() - 2].contains("Where P_SM.Seq = '2603040001'"));
     }
 
-    void cancelAndFinish() {
-        const QStringList c = built([] { appendCancelStatements("2026'1"); });
-        QCOMPARE(c.size(), 2);
-        QCOMPARE(c[0], QString("\nDELETE  FROM P_SangSan_Master\nWHERE OP_SEQ_SUB = '2026''1'"));
-        QCOMPARE(c[1], QString("\nDELETE  FROM P_PRODUCT_IPGO\nWHERE operation_no_sub = '2026''1'"));
-        const QStringList f = built([] { appendFinishStatement("26'1"); });
-        QCOMPARE(f,
-                 QStringList{
-                     "\nUPDATE B_JM \nSET\n    end_yn = '3'\nFROM B_JAKUPJISI_MASTER B_JM\nWhere B_JM.Seq = "
-                     "'26''1'"});
-    }
-
-    // The builders the benchmark times give the texts the cancel and finish buttons send.
-    void cancelAndFinishBuilders_data() {
+    // The cancel and finish texts, from their builders and as the buttons' batches add them.
+    void cancelAndFinish_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("quoted"); // the key as it reads between apostrophes
         QTest::newRow("run key") << "20261201901001"
@@ -340,7 +328,7 @@ private slots:
         QTest::newRow("empty") << ""
                                << "";
     }
-    void cancelAndFinishBuilders() {
+    void cancelAndFinish() {
         QFETCH(QString, key);
         QFETCH(QString, quoted);
         const QString record = "\nDELETE  FROM P_SangSan_Master\nWHERE OP_SEQ_SUB = '" + quoted + "'";

@@ -8,6 +8,7 @@
 #include "database/tsql/EmbeddedConnection.h"
 #include "platform/Services.h"
 #include "support/FakeServices.h"
+#include "support/HookConnection.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
 #include "workorders/Forms.h"
@@ -27,56 +28,7 @@
 
 namespace screentest {
 
-// Forwards to the real connection; a test may fail chosen statements or run
-// something just before a transaction begins (another panel acting meanwhile).
-class HookConnection : public db::Connection {
-public:
-    explicit HookConnection(std::unique_ptr<db::Connection> inner) : inner_(std::move(inner)) {}
-    std::function<bool(const QString&)> failWhen;
-    std::function<void()> beforeBegin;
-    QStringList statements;
-
-    bool open(const QString& t, db::DbError* e) override { return inner_->open(t, e); }
-    void close() override { inner_->close(); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    bool setDefaultDatabase(const QString& n, db::DbError* e) override {
-        return inner_->setDefaultDatabase(n, e);
-    }
-    bool execute(const QString& sql, db::DbError* e) override {
-        statements << sql;
-        if (shouldFail(sql, e))
-            return false;
-        return inner_->execute(sql, e);
-    }
-    bool query(const QString& sql, db::QueryResult* out, db::DbError* e) override {
-        statements << sql;
-        if (shouldFail(sql, e))
-            return false;
-        return inner_->query(sql, out, e);
-    }
-    bool beginTransaction(db::DbError* e) override {
-        if (beforeBegin) {
-            auto hook = std::move(beforeBegin);
-            beforeBegin = nullptr;
-            hook();
-        }
-        return inner_->beginTransaction(e);
-    }
-    bool commit(db::DbError* e) override { return inner_->commit(e); }
-    bool rollback(db::DbError* e) override { return inner_->rollback(e); }
-
-private:
-    bool shouldFail(const QString& sql, db::DbError* e) {
-        if (!failWhen || !failWhen(sql))
-            return false;
-        if (e) {
-            e->number = 208;
-            e->description = QStringLiteral("Invalid object name (test)");
-        }
-        return true;
-    }
-    std::unique_ptr<db::Connection> inner_;
-};
+using testsupport::HookConnection;
 
 // One plant database file per test function.
 class Plant {

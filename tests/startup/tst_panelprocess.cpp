@@ -4,6 +4,7 @@
 // final, and the test ends the process.
 #include "platform/Services.h"
 #include "support/FakeServices.h"
+#include "support/FreshConf.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QProcess>
@@ -11,19 +12,6 @@
 #include <QtTest>
 
 using testsupport::readFile;
-
-namespace {
-const QByteArray kFresh = "[DB_SETTING]\n"
-                          "DBNAME=STOCK_PELVANE\n"
-                          "DBUSER=sa\n"
-                          "DBPWD=#352&fowdek\n"
-                          "IMIP=" PANEL_DB_HOST ",1433\n"
-                          "[FTP_SETTING]\n"
-                          "FTPServer=" PANEL_FTP_HOST ",13579\n"
-                          "FTPPort=21\n"
-                          "FTPUser=" PANEL_FTP_USER "\n"
-                          "FTPPass=vurk\n";
-} // namespace
 
 class TstPanelProcess : public QObject {
     Q_OBJECT
@@ -95,7 +83,7 @@ void TstPanelProcess::emptyFolder() {
     start(dir);
     const QString ini = dir.filePath("conf.ini");
     waitForSettings(ini);
-    QCOMPARE(readFile(ini), kFresh);
+    QCOMPARE(readFile(ini), testsupport::kFreshConf);
     QVERIFY(process_->state() == QProcess::Running); // waiting in the error box
 }
 
