@@ -1,4 +1,4 @@
-# Shared by scripts/test and scripts/run-trial: make sure the Debian packages
+# Shared by scripts/test, scripts/run-trial and scripts/package: make sure the Debian packages
 # the build needs are present, installing the missing ones when run as root.
 # Usage: panel_require_packages pkg...
 panel_require_packages() {
