@@ -31,6 +31,15 @@ check() {
     "$@" || fail "$_what"
     say "ok: $_what"
 }
+# check_not DESCRIPTION COMMAND...: the command must fail.
+check_not() {
+    _what=$1
+    shift
+    if "$@"; then
+        fail "$_what"
+    fi
+    say "ok: $_what"
+}
 # wait_for SECONDS DESCRIPTION COMMAND...: polls until the command succeeds.
 wait_for() {
     _deadline=$(($(date +%s) + $1))

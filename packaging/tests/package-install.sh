@@ -58,8 +58,26 @@ if grep -i pelvane "$T/verify.log"; then
     fail "systemd-analyze verify warns about the units"
 fi
 
-# The plant's settings: a database server that is down, on loopback.
+# What the panel's group may do in the program folder, and what others may not.
 add_operator
+in_root useradd --create-home --shell /bin/sh visitor || fail "cannot add the user visitor"
+# as_user USER SCRIPT: a shell script run by that user in the root.
+as_user() { chroot "$R" setpriv --reuid="$1" --regid="$1" --init-groups --reset-env sh -c "$2" 2>/dev/null; }
+check "the group writes a month's error file in the program folder" as_user kiosk 'echo x >>/opt/pelvane/209901.err'
+check "the error file belongs to the group" test "$(stat_of /opt/pelvane/209901.err | cut -d' ' -f1)" = kiosk:pelvane
+check_not "the group cannot remove the program" as_user kiosk 'rm /opt/pelvane/PANEL_Pelvane'
+check_not "the group cannot remove the conf.ini link" as_user kiosk 'rm /opt/pelvane/conf.ini'
+check_not "the group cannot write conf.ini" as_user kiosk 'echo x >>/etc/pelvane/conf.ini'
+check_not "the group cannot write the version file" as_user kiosk 'echo 9 >/opt/pelvane/Pelvane_pnversion.txt'
+check "the group reads conf.ini" as_user kiosk 'cat /etc/pelvane/conf.ini >/dev/null'
+check_not "others cannot read conf.ini (it holds the password)" as_user visitor 'cat /etc/pelvane/conf.ini'
+check_not "others cannot run the program" as_user visitor 'test -x /opt/pelvane/PANEL_Pelvane'
+check_not "others cannot write in the program folder" as_user visitor 'echo x >>/opt/pelvane/209902.err'
+check "the files the group could not touch are all there" \
+    test -x "$R/opt/pelvane/PANEL_Pelvane" -a -L "$R/opt/pelvane/conf.ini"
+rm -f "$R/opt/pelvane/209901.err"
+
+# The plant's settings: a database server that is down, on loopback.
 start_loopback db tcp
 mkdir -p "$T/publish/Pelvane"
 start_loopback updatehost http "$T/publish"

@@ -60,11 +60,11 @@ check "SET_CLOCK=yes and dpkg-reconfigure give the capability back" \
 in_root dpkg --remove pelvane-panel >"$T/dpkg.log" 2>&1 || fail "dpkg --remove failed"
 check "removal keeps conf.ini" cmp -s "$T/conf.plant" "$R/etc/pelvane/conf.ini"
 check "removal keeps the error files" test -f "$R/opt/pelvane/202401.err"
-check "removal takes back the ODBC driver entry" sh -c "! chroot '$R' odbcinst -q -d -n 'SQL Server' >/dev/null 2>&1"
+check_not "removal takes back the ODBC driver entry" in_root odbcinst -q -d -n 'SQL Server'
 check "removal leaves no program" test ! -e "$R/opt/pelvane/PANEL_Pelvane"
 
 in_root dpkg --purge pelvane-panel >"$T/dpkg.log" 2>&1 || fail "dpkg --purge failed"
-check "dpkg no longer knows the package" sh -c "! chroot '$R' dpkg-query -W pelvane-panel >/dev/null 2>&1"
+check_not "dpkg no longer knows the package" in_root dpkg-query -W pelvane-panel
 check "no owner or mode override is left" sh -c "! chroot '$R' dpkg-statoverride --list | grep -q pelvane"
 for f in group gshadow passwd shadow odbcinst.ini; do
     check "/etc/$f is as before" cmp -s "$T/etc.$f" "$R/etc/$f"
