@@ -24,7 +24,7 @@ expect_stat /opt/pelvane "root:pelvane 3775"
 expect_stat /opt/pelvane/PANEL_Pelvane "root:pelvane 750"
 expect_stat /opt/pelvane/update.exe "root:root 755"
 expect_stat /opt/pelvane/Pelvane_pnversion.txt "root:root 644"
-expect_stat /etc/pelvane/conf.ini "root:pelvane 640"
+expect_stat /etc/pelvane/conf.ini "root:pelvane 440"
 expect_stat /var/spool/pelvane-panel "root:pelvane 1770"
 check "the program folder's conf.ini is the configuration file in /etc" \
     test "$(in_root readlink /opt/pelvane/conf.ini)" = /etc/pelvane/conf.ini
@@ -103,6 +103,22 @@ check "the failed rewrite left no file behind in the program folder" cmp -s "$T/
 kill "$panel"
 wait "$panel" 2>/dev/null
 check "the ended panel is gone" sh -c "! kill -0 $panel 2>/dev/null"
+
+# A panel started by root (by mistake) leaves conf.ini alone too: it has no write permission.
+start_as_root() {
+    (exec chroot "$R" env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
+        "http_proxy=http://127.0.0.1:$updatehost_PORT" /opt/pelvane/PANEL_Pelvane >"$T/panel-root.log" 2>&1) &
+    started=$!
+}
+forget_log db
+start_as_root
+panel=$started
+wait_for 60 "a panel started by root reaches the database server" log_has db 1
+check "it left conf.ini as the plant wrote it" cmp -s "$T/conf.plant" "$R/etc/pelvane/conf.ini"
+kill "$panel"
+wait "$panel" 2>/dev/null
+# Root's instance lock and error files would keep the group's panel out.
+in_root sh -c 'rm -f /opt/pelvane/*.err /tmp/PANEL_Pelvane-*.lock'
 
 # The same on a display, where the failure boxes can be answered: status 1.
 forget_log db

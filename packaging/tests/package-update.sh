@@ -9,6 +9,8 @@
 #     old panel starts again and no longer hands over for that version.
 #  2. A higher version is published correctly, its default conf.ini changed: installed,
 #     the plant's conf.ini kept, and the new version starts.
+#  3. update.exe run by hand as root installs the published version at once and starts
+#     no panel.
 # The database server is down, so a panel that gets past the version check shows up as
 # connections at the loopback database port.
 set -u
@@ -19,8 +21,10 @@ deb=$(package_file)
 version=$(dpkg-deb --field "$deb" Version)
 v1=$(echo "$version" | awk -F. '{ printf "%d.%d", $1, $2 + 1 }')
 v2=$(echo "$version" | awk -F. '{ printf "%d.%d", $1, $2 + 2 }')
+v3=$(echo "$version" | awk -F. '{ printf "%d.%d", $1, $2 + 3 }')
 repack "$deb" "$v1" "$T/v1.deb"
 repack "$deb" "$v2" "$T/v2.deb" "a comment the newer default conf.ini gained"
+repack "$T/v2.deb" "$v3" "$T/v3.deb"
 
 install_package "$deb"
 add_operator
@@ -107,4 +111,13 @@ check "the new program has its capability again" \
 check "the new panel runs" panel_running
 check "nothing is left in the update's download folder" \
     test -z "$(find "$R/var/lib/pelvane-panel" -mindepth 1 -name 'update.*')"
+
+# 3. By hand, as root.
+publish "$v3" "$T/v3.deb" "$T/v3.deb"
+panels_before=$(pgrep -x PANEL_Pelvane | wc -l)
+in_root env http_proxy="$proxy" /opt/pelvane/update.exe >"$T/by-hand.log" 2>&1 ||
+    fail "update.exe run as root failed"
+check "run by hand as root, update.exe installs $v3" \
+    test "$(in_root dpkg-query -W -f='${Version} ${db:Status-Abbrev}' pelvane-panel)" = "$v3 ii "
+check "and starts no panel" test "$(pgrep -x PANEL_Pelvane | wc -l)" -eq "$panels_before"
 say "PASS"

@@ -45,7 +45,7 @@ install_package "$T/newer.deb"
 check "the upgrade installed $newer" test "$(in_root dpkg-query -W -f='${Version}' pelvane-panel)" = "$newer"
 check "the version file follows the package" test "$(cat "$R/opt/pelvane/Pelvane_pnversion.txt")" = "$newer"
 check "the plant's conf.ini survives the upgrade" cmp -s "$T/conf.plant" "$R/etc/pelvane/conf.ini"
-check "conf.ini keeps its owner and mode" test "$(in_root stat -c '%U:%G %a' /etc/pelvane/conf.ini)" = "root:pelvane 640"
+check "conf.ini keeps its owner and mode" test "$(in_root stat -c '%U:%G %a' /etc/pelvane/conf.ini)" = "root:pelvane 440"
 check "the new program keeps its owner and mode" \
     test "$(in_root stat -c '%U:%G %a' /opt/pelvane/PANEL_Pelvane)" = "root:pelvane 750"
 check "SET_CLOCK=no leaves the capability out" test -z "$(in_root getcap /opt/pelvane/PANEL_Pelvane)"
