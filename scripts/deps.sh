@@ -1,4 +1,4 @@
-# Shared by scripts/test and scripts/run-trial: make sure the Debian packages
+# Shared by scripts/test, scripts/run-trial and scripts/package: make sure the Debian packages
 # the build needs are present, installing the missing ones when run as root.
 # Usage: panel_require_packages pkg...
 panel_require_packages() {
@@ -22,13 +22,30 @@ panel_require_packages() {
     fi
 }
 
-PANEL_BUILD_PACKAGES=(
+# What scripts/run-trial needs: to build pelvane-trial and show it.
+PANEL_TRIAL_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-    unixodbc-dev tdsodbc
-    libsqlite3-dev sqlite3
+    qt6-base-dev libsqlite3-dev
     fonts-nanum
+)
+
+# What scripts/package needs: to build the production program and its Debian package.
+PANEL_PACKAGE_PACKAGES=(
+    "${PANEL_TRIAL_PACKAGES[@]}"
+    dpkg-dev file
+)
+
+# Everything the build and the tests need (scripts/test; the CI starts from this list).
+PANEL_BUILD_PACKAGES=(
+    "${PANEL_PACKAGE_PACKAGES[@]}"
+    libqt6sql6-sqlite libqt6sql6-odbc
+    unixodbc-dev tdsodbc
+    sqlite3
     libbenchmark-dev
+    # The package tests: what the package needs at run time (installed into throwaway
+    # roots made from this machine), and the tools that check it.
+    unixodbc odbcinst libcap2-bin adduser curl
+    lintian python3 iproute2 xvfb xauth xdotool
 )
 
 # Configure and build into $1 (default: build/).
