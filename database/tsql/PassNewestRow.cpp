@@ -26,6 +26,7 @@
 #include "database/tsql/PassSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tsql {
 

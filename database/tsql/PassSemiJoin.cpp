@@ -37,6 +37,7 @@
 #include "database/tsql/PassSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tsql {
 

@@ -3,6 +3,7 @@
 #include "database/tsql/Binder.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tsql {
 

@@ -18,7 +18,6 @@
 #include "database/tsql/Ast.h"
 
 #include <array>
-#include <functional>
 
 namespace tsql {
 
