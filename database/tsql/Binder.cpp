@@ -3,6 +3,8 @@
 #include "database/tsql/Failure.h"
 #include "database/tsql/Literals.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace tsql {
@@ -144,9 +146,7 @@ void Binder::addSources(TableRef* r, std::vector<Source>* scope) {
         s.name = r->alias;
         describe(*r->derived, r->alias);
     } else {
-        s.table = m_cat.table(r->table);
-        if (!s.table)
-            fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(r->table));
+        s.table = storedTable(r->table);
         s.name = r->exposedName();
     }
     r->source = int(scope->size());
@@ -641,48 +641,29 @@ void Binder::function(Expr& e, const std::vector<Source>& scope) {
         out.type.decimal = decimal;
         return;
     }
-    if (f == QLatin1String("LEFT") || f == QLatin1String("RIGHT")) {
+    // Text functions: each argument converted to the type the function takes.
+    static const QHash<QString, std::vector<SqlType>> textFunctions = {
+        {QStringLiteral("LEFT"), {SqlType::Text, SqlType::Int}},
+        {QStringLiteral("RIGHT"), {SqlType::Text, SqlType::Int}},
+        {QStringLiteral("SUBSTRING"), {SqlType::Text, SqlType::Int, SqlType::Int}},
+        {QStringLiteral("REPLACE"), {SqlType::Text, SqlType::Text, SqlType::Text}},
+        {QStringLiteral("UPPER"), {SqlType::Text}},
+        {QStringLiteral("LOWER"), {SqlType::Text}},
+        {QStringLiteral("LTRIM"), {SqlType::Text}},
+        {QStringLiteral("RTRIM"), {SqlType::Text}},
+    };
+    if (auto it = textFunctions.constFind(f); it != textFunctions.constEnd()) {
         noDistinct();
-        argc(2);
-        value(arg(0), scope);
-        value(arg(1), scope);
-        convertTo(arg(0), SqlType::Text, false);
-        convertTo(arg(1), SqlType::Int, false);
-        out.type.kind = SqlType::Text;
-        return;
-    }
-    if (f == QLatin1String("SUBSTRING")) {
-        noDistinct();
-        argc(3);
+        argc(int(it->size()));
         for (auto& a : e.args)
             value(*a, scope);
         const SqlType s = arg(0).bound.type.kind;
-        if (isNumeric(s))
+        if (f == QLatin1String("SUBSTRING") && isNumeric(s))
             fail(8116,
                  QStringLiteral("Argument data type %1 is invalid for argument 1 of substring function.")
                      .arg(s == SqlType::Int ? QStringLiteral("int") : QStringLiteral("float")));
-        convertTo(arg(0), SqlType::Text, false);
-        convertTo(arg(1), SqlType::Int, false);
-        convertTo(arg(2), SqlType::Int, false);
-        out.type.kind = SqlType::Text;
-        return;
-    }
-    if (f == QLatin1String("REPLACE")) {
-        noDistinct();
-        argc(3);
-        for (auto& a : e.args) {
-            value(*a, scope);
-            convertTo(*a, SqlType::Text, false);
-        }
-        out.type.kind = SqlType::Text;
-        return;
-    }
-    if (f == QLatin1String("UPPER") || f == QLatin1String("LOWER") || f == QLatin1String("LTRIM") ||
-        f == QLatin1String("RTRIM")) {
-        noDistinct();
-        argc(1);
-        value(arg(0), scope);
-        convertTo(arg(0), SqlType::Text, false);
+        for (size_t i = 0; i < it->size(); ++i)
+            convertTo(arg(i), (*it)[i], false);
         out.type.kind = SqlType::Text;
         return;
     }
@@ -806,10 +787,24 @@ void Binder::bindStatement(Statement& st) {
     }
 }
 
-void Binder::bindInsert(Statement& st) {
-    const TableInfo* t = m_cat.table(st.table);
+// The table an INSERT, UPDATE or DELETE names, as the one source its values and conditions read.
+void Binder::bindTargetAlone(Statement& st) {
+    st.target = storedTable(st.table);
+    Source s;
+    s.table = st.target;
+    s.name = st.table;
+    st.scope = {s};
+}
+
+const TableInfo* Binder::storedTable(const QString& name) const {
+    const TableInfo* t = m_cat.table(name);
     if (!t)
-        fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
+        fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(name));
+    return t;
+}
+
+void Binder::bindInsert(Statement& st) {
+    const TableInfo* t = storedTable(st.table);
     st.target = t;
     std::vector<const ColumnInfo*>& targets = st.targetColumns;
     if (st.columns.isEmpty()) {
@@ -872,13 +867,7 @@ void Binder::bindInsert(Statement& st) {
 void Binder::bindUpdate(Statement& st) {
     QString alias;
     if (st.from.empty()) {
-        st.target = m_cat.table(st.table);
-        if (!st.target)
-            fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
-        Source s;
-        s.table = st.target;
-        s.name = st.table;
-        st.scope = {s};
+        bindTargetAlone(st);
     } else {
         // UPDATE alias SET ... FROM table alias [JOIN ...]: the alias names the row source to change.
         buildScope(st.from, &st.scope);
@@ -935,13 +924,7 @@ void Binder::bindUpdate(Statement& st) {
 }
 
 void Binder::bindDelete(Statement& st) {
-    st.target = m_cat.table(st.table);
-    if (!st.target)
-        fail(kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(st.table));
-    Source s;
-    s.table = st.target;
-    s.name = st.table;
-    st.scope = {s};
+    bindTargetAlone(st);
     if (st.where)
         condition(*st.where, st.scope, QStringLiteral("WHERE"));
 }

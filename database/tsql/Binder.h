@@ -57,6 +57,8 @@ private:
     // A value written into a column takes the column's type.
     void assignValue(Expr& value, const std::vector<Source>& scope, const ColumnInfo* target);
 
+    const TableInfo* storedTable(const QString& name) const;
+    void bindTargetAlone(Statement& st);
     void bindInsert(Statement& st);
     void bindUpdate(Statement& st);
     void bindDelete(Statement& st);

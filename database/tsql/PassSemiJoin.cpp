@@ -302,11 +302,15 @@ void semiJoinWithin(Select& s, Binder& binder, TableRef* context) {
             descend(r->right.get());
         }
     };
-    if (context)
-        descend(context);
-    else
-        for (auto& r : s.from)
-            descend(r.get());
+    // The part considered: the context, or every FROM source of s.
+    auto overPart = [&](const std::function<void(TableRef*)>& fn) {
+        if (context)
+            fn(context);
+        else
+            for (auto& r : s.from)
+                fn(r.get());
+    };
+    overPart(descend);
 
     std::vector<Condition> conditions;
     for (Expr* c : holds) {
@@ -337,11 +341,7 @@ void semiJoinWithin(Select& s, Binder& binder, TableRef* context) {
         outer(r->left.get());
         outer(r->right.get());
     };
-    if (context)
-        outer(context);
-    else
-        for (auto& r : s.from)
-            outer(r.get());
+    overPart(outer);
 
     for (const Candidate& cand : candidates) {
         const Expr* c = cand.eq;

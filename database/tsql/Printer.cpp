@@ -236,21 +236,17 @@ void Printer::bare(const Expr& e) {
         m_out += QLatin1Char(')');
         return;
     case ExprKind::InSelect:
-        m_out += QLatin1Char('(');
-        expr(*e.args[0]);
-        m_out += QLatin1String(" IN ");
-        expr(*e.args[1]);
-        m_out += QLatin1Char(')');
-        return;
-    case ExprKind::EqualsSelect:
+    case ExprKind::EqualsSelect: {
         // unlikely(): without statistics SQLite expects a range of the key to keep fewer rows than one
         // value of it, and would search the range.
-        m_out += QLatin1String("unlikely(");
+        const bool one = e.kind == ExprKind::EqualsSelect;
+        m_out += one ? QLatin1String("unlikely(") : QLatin1String("(");
         expr(*e.args[0]);
-        m_out += QLatin1String(" = ");
+        m_out += one ? QLatin1String(" = ") : QLatin1String(" IN ");
         expr(*e.args[1]);
         m_out += QLatin1Char(')');
         return;
+    }
     case ExprKind::Collate:
         m_out += QLatin1Char('(');
         expr(*e.args[0]);

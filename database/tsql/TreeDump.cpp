@@ -97,13 +97,12 @@ QString Dumper::describe(const Expr& e) {
         s = e.negated ? QStringLiteral("IS NOT NULL") : QStringLiteral("IS NULL");
         break;
     case ExprKind::Like:
-        s = e.negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE");
-        break;
     case ExprKind::In:
-        s = e.negated ? QStringLiteral("NOT IN") : QStringLiteral("IN");
-        break;
     case ExprKind::Between:
-        s = e.negated ? QStringLiteral("NOT BETWEEN") : QStringLiteral("BETWEEN");
+        s = (e.negated ? QStringLiteral("NOT ") : QString()) +
+            (e.kind == ExprKind::Like
+                 ? QStringLiteral("LIKE")
+                 : (e.kind == ExprKind::In ? QStringLiteral("IN") : QStringLiteral("BETWEEN")));
         break;
     case ExprKind::SubSelect:
         s = QStringLiteral("sub-select");

@@ -121,20 +121,16 @@ private:
             t.setPass(kPasses[i], (mask & (1 << i)) != 0);
         return t;
     }
-    QString sqlite(const QString& tsql, int mask) const {
+    // The SQLite text, or with dump the tree; the error as text.
+    QString sqlite(const QString& tsql, int mask, bool dump = false) const {
         QString out;
         tsql::TsqlError err;
-        if (!translator(mask).translateText(tsql, &out, &err))
+        const tsql::Translator t = translator(mask);
+        if (!(dump ? t.dump(tsql, &out, &err) : t.translateText(tsql, &out, &err)))
             return QStringLiteral("error %1: %2").arg(err.number).arg(err.message);
         return out;
     }
-    QString tree(const QString& tsql, int mask) const {
-        QString out;
-        tsql::TsqlError err;
-        if (!translator(mask).dump(tsql, &out, &err))
-            return QStringLiteral("error %1: %2").arg(err.number).arg(err.message);
-        return out;
-    }
+    QString tree(const QString& tsql, int mask) const { return sqlite(tsql, mask, true); }
     // Rows of a statement, or of the table it writes (rolled back); the error text on failure.
     QStringList outcome(const QString& sql, const QString& writes, int* steps = nullptr) const;
 
