@@ -370,6 +370,7 @@ void Binder::any(Expr& e, const std::vector<Source>& scope) {
         break;
     }
     case ExprKind::String:
+        // Its length in characters (the server counts a varchar's bytes in its code page).
         out.type.kind = SqlType::Text;
         out.type.declared.name = e.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
         out.type.declared.length = qMax(1, int(e.text.size()));
