@@ -17,7 +17,8 @@
 //                 work (the user id, else the quantity); a text without one, and every read,
 //                 gets a last line "-- n" with a counter, which the lexer drops as a comment
 //   --no-cache    every text translated and prepared afresh, as for a shape never seen
-//   --plans       each statement's SQLite text and query plan instead of timing
+//   --plans       each statement's translation tree (the binder's types and conversions, the
+//                 nodes each rewrite added), SQLite text and query plan instead of timing
 //   --report      runs the three modes on the full plant and the default mode on the tenth
 //                 plant (one child process each, Google Benchmark's JSON output) and prints one
 //                 Markdown table of CPU time per run. "By hand" is the median of the hand-written
@@ -767,11 +768,24 @@ int main(int argc, char** argv) {
                          qPrintable(hand.error));
     }
     if (plans) {
+        tsql::Catalogue catalogue;
+        QString error;
+        if (!catalogue.load(conn.handle(), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
         for (const Case& c : cases) {
             QStringList texts;
             if (!conn.translate(c.panel, &texts, &err)) {
                 std::printf("%s: %s\n", qPrintable(c.name), qPrintable(err.description));
                 continue;
+            }
+            QString tree;
+            tsql::TsqlError terr;
+            if (tsql::Translator(catalogue).dump(c.panel, &tree, &terr)) {
+                std::printf("-- %s: tree\n", qPrintable(c.name));
+                for (const QString& line : tree.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    std::printf("-- | %s\n", qPrintable(line));
             }
             for (const QString& t : texts) {
                 std::printf("-- %s\n%s\n", qPrintable(c.name), qPrintable(t));

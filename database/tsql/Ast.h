@@ -1,5 +1,9 @@
 #pragma once
-// Syntax tree of the T-SQL subset that the panel's statements use.
+// Syntax tree of the T-SQL subset that the panel's statements use. The parser builds it; the
+// binder (Binder.h) fills in what each name refers to and each value's type; the rewrites
+// (Passes.h) change it; the printer (Printer.h) writes it as SQLite text.
+#include "database/tsql/Types.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,19 +12,13 @@
 
 namespace tsql {
 
-// Static type of an expression, as the server would type it.
-enum class SqlType {
-    Unknown, // untyped (NULL literal, a column without a declared type)
-    Int,
-    Real, // float and numeric/decimal
-    Text,
-    DateTime,
-};
+struct TableInfo;  // Catalogue.h
+struct ColumnInfo; // Catalogue.h
 
 // A target type of CAST/CONVERT.
 struct TypeSpec {
     QString name;    // lower case: varchar, char, nvarchar, nchar, int, bigint, decimal, ...
-    int length = -1; // char/varchar length; -1 when not given, -2 for (MAX)
+    int length = -1; // char/varchar length, decimal precision; -1 when not given, -2 for (MAX)
     int scale = -1;  // decimal scale; -1 when not given
     SqlType type() const;
 };
@@ -45,6 +43,47 @@ enum class ExprKind {
     Like,     // args[0] [NOT] LIKE args[1]
     In,       // args[0] [NOT] IN (args[1..])
     Between,  // args[0] [NOT] BETWEEN args[1] AND args[2]
+    // Made by the rewrites, never parsed:
+    SubSelect,    // (select): the values of a sub-select
+    InSelect,     // args[0] IN args[1] (a SubSelect)
+    EqualsSelect, // args[0] = args[1] (a SubSelect of at most one value), marked unlikely() for SQLite
+    Collate,      // (args[0]) COLLATE text
+};
+
+// How a value is converted where its parent uses it, as the server converts it implicitly.
+enum class Conversion {
+    None,
+    ToInt,        // text to int: tsql_toint(x), failing as the server does
+    ToReal,       // text to a number: tsql_toreal(x)
+    CastInteger,  // real to int, truncating: CAST(x AS INTEGER)
+    ToText,       // number to text: tsql_to_text(x, -1, 0)
+    DateToText,   // datetime to text in style 0: tsql_datestyle(x, 0)
+    NumberAsText, // a number literal taken as text, keeping its digits: '42'
+    Folded,       // a literal converted at translation (Bound::folded), so its value shapes the text
+};
+
+// What a column reference names.
+struct ColumnBinding {
+    int source = -1;     // index of its source in the scope it was bound in; -1 when not bound
+    QString sourceName;  // the source's exposed name
+    QString column;      // the column's name as declared
+    bool stored = false; // a column of a stored table (not of a derived table)
+};
+
+// What the binder decided for an expression; the rewrites and the printer read it.
+struct Bound {
+    ValueType type;
+    bool predicate = false; // a condition (comparison, AND, LIKE, ...), not a value
+    ColumnBinding column;   // Column
+    Conversion conversion = Conversion::None;
+    QString folded; // Conversion::Folded: the SQLite text of the converted literal
+    // Texts compared without case where neither side's collation decides: a comparison's right
+    // operand, CASE's operand, or the tested value of IN and BETWEEN takes COLLATE NOCASE.
+    bool nocase = false;
+    // A literal written into the text even when values are bound as parameters (its value shapes
+    // the translation: GROUP BY and ORDER BY terms, LIKE patterns).
+    bool inlined = false;
+    bool orderAlias = false; // an ORDER BY term that names a select item's alias
 };
 
 struct Expr {
@@ -60,9 +99,12 @@ struct Expr {
     TypeSpec typeSpec;
     int style = -1;
     int pos = 0;
-    QString collate;  // COLLATE added by the rewrite (never parsed)
+    QString collate;  // COLLATE added by a rewrite (never parsed)
     int literal = -1; // String/Number: the token's literal ordinal when it may be a bound value
     std::vector<ExprPtr> args;
+    std::unique_ptr<Select> select; // SubSelect
+    const char* addedBy = nullptr;  // the rewrite that made the node (for the tree dump)
+    Bound bound;
 
     ExprPtr clone() const;
 };
@@ -89,9 +131,26 @@ struct TableRef {
     TableRefPtr left, right;
     ExprPtr on;
     int pos = 0;
+    // Filled in by the binder (leaf): its index in the scope, and the stored table.
+    int source = -1;
+    const TableInfo* info = nullptr;
 
     // The name other parts of the statement use: alias, else the table name.
     QString exposedName() const { return alias.isEmpty() ? table : alias; }
+    TableRefPtr clone() const;
+};
+
+// A source of a FROM clause, as the binder found it.
+struct Source {
+    QString name;                     // exposed name
+    const TableInfo* table = nullptr; // a stored table; null for a derived table
+    TableRef* ref = nullptr;          // its leaf in the FROM tree; null for an UPDATE or DELETE target
+};
+
+// A column that a derived table offers.
+struct OutputColumn {
+    QString name;
+    ValueType type;
 };
 
 struct OrderItem {
@@ -109,6 +168,22 @@ struct Select {
     ExprPtr having;
     std::vector<OrderItem> orderBy;
     int pos = 0;
+
+    // Made by the rewrites
+    std::vector<ExprPtr> filters;  // conditions added to WHERE, each one more AND term
+    bool valueList = false;        // a sub-select of values: its items have no names
+    bool newestRow = false;        // a newest-row look-up (PassNewestRow.cpp)
+    const char* addedBy = nullptr; // the rewrite that made it (for the tree dump)
+
+    // Filled in by the binder
+    std::vector<Source> scope;         // the FROM sources, in the order of the leaves
+    std::vector<OutputColumn> columns; // as a derived table: the columns it offers
+    bool scoped = false;               // scope is set
+    bool described = false;            // columns are set and the items bound
+
+    // A deep copy; literals keep their ordinals (a copy binds the same values), the scope points
+    // into the copy.
+    std::unique_ptr<Select> clone() const;
 };
 
 struct Assignment {
@@ -116,6 +191,7 @@ struct Assignment {
     QString column;
     ExprPtr value;
     int pos = 0;
+    const ColumnInfo* target = nullptr; // binder
 };
 
 enum class StatementKind { Select, Insert, Update, Delete };
@@ -137,9 +213,15 @@ struct Statement {
     QStringList columns;                      // INSERT column list
     std::vector<std::vector<ExprPtr>> values; // INSERT ... VALUES rows
     std::vector<Assignment> assignments;      // UPDATE SET
-    std::vector<TableRefPtr> from;            // UPDATE/DELETE ... FROM
+    std::vector<TableRefPtr> from;            // UPDATE ... FROM
     ExprPtr where;
     int pos = 0;
+
+    // Filled in by the binder
+    const TableInfo* target = nullptr;            // the table written
+    std::vector<const ColumnInfo*> targetColumns; // INSERT: the columns the values fill
+    int targetSource = -1;                        // UPDATE ... FROM: the target's source in scope
+    std::vector<Source> scope;                    // UPDATE and DELETE: the sources their conditions read
 };
 
 } // namespace tsql

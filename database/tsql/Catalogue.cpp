@@ -12,7 +12,11 @@ const ColumnInfo* TableInfo::column(const QString& n) const {
 }
 
 void Catalogue::addTable(const TableInfo& t) {
-    m_tables.insert(t.name.toLower(), t);
+    TableInfo copy = t;
+    for (ColumnInfo& c : copy.columns)
+        if (!c.server.known())
+            c.server = DataType::fromDeclared(c.declared);
+    m_tables.insert(t.name.toLower(), copy);
 }
 
 const TableInfo* Catalogue::table(const QString& name) const {
@@ -87,6 +91,7 @@ bool loadSchema(sqlite3* db, const char* schema, QHash<QString, TableInfo>* tabl
             c.name = text(st, 1);
             c.declared = text(st, 2);
             c.type = Catalogue::typeOfDeclared(c.declared);
+            c.server = DataType::fromDeclared(c.declared);
             c.identity = sqlite3_column_int(st, 5) > 0 &&
                          c.declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
             keyColumns += sqlite3_column_int(st, 5) > 0 ? 1 : 0;

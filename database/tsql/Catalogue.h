@@ -1,7 +1,7 @@
 #pragma once
 // The column types of the live database, read from its schema. The translator
 // needs them to type ISNULL, '+' and literal assignments as the server does.
-#include "database/tsql/Ast.h"
+#include "database/tsql/Types.h"
 
 #include <QHash>
 #include <QString>
@@ -15,6 +15,7 @@ struct ColumnInfo {
     QString name;     // as declared
     QString declared; // declared type text, e.g. "NUMERIC(18,2)"
     SqlType type = SqlType::Unknown;
+    DataType server;       // SQL Server's type, when the declared type names one (DataType::fromDeclared)
     QString collation;     // upper case: BINARY, NOCASE, RTRIM, ...
     bool identity = false; // INTEGER PRIMARY KEY: numbered by the database, like an IDENTITY column
 };
@@ -29,7 +30,8 @@ struct TableInfo {
 
 class Catalogue {
 public:
-    // Adds or replaces a table (tests and the loader).
+    // Adds or replaces a table (tests and the loader); a column without a server type takes the one
+    // its declared type names.
     void addTable(const TableInfo& table);
     // The table, or nullptr; case-insensitive.
     const TableInfo* table(const QString& name) const;

@@ -1,10 +1,14 @@
 #pragma once
-// Turns the panel's T-SQL statement texts into SQLite statement texts that give
-// the server's results: typing of ISNULL and '+', CONVERT styles, the UPDATE
-// alias form, literal assignment, and constant predicates pushed into grouped
-// derived tables so that look-ups run on indexes.
+// Turns the panel's T-SQL statement texts into SQLite statement texts that give the server's results.
+// A text goes through these stages, one file each:
+//   Lexer, Parser  -> syntax tree (Ast.h)
+//   Binder         -> names bound to the catalogue, types, the server's conversions and refusals
+//   Passes         -> rewrites that make look-ups index searches (push-down, newest-row, semi-join)
+//   Printer        -> SQLite text, values as bound parameters or in place
+// TreeDump shows the tree between the last two.
 #include "database/tsql/Ast.h"
 #include "database/tsql/Catalogue.h"
+#include "database/tsql/Passes.h"
 #include "database/tsql/Token.h"
 #include "database/tsql/TsqlError.h"
 
@@ -56,13 +60,20 @@ public:
     bool translateWithParameters(std::vector<Token> tokens, std::vector<TranslatedStatement>* out,
                                  std::vector<int>* pinned, TsqlError* err) const;
 
-    // Pushing constant predicates into derived tables is on by default; off gives the literal
-    // translation (tests compare the two).
-    void setPushDown(bool on) { m_pushDown = on; }
+    // The bound and rewritten tree of each statement of the text (TreeDump.h), for tests and tools.
+    bool dump(const QString& tsql, QString* tree, TsqlError* err) const;
+
+    // Every rewrite is on by default; off gives the literal translation (tests compare the two).
+    void setPushDown(bool on) { m_passes.on.fill(on); }
+    // One rewrite on or off (tests compare the rows with and without it).
+    void setPass(Pass pass, bool on) { m_passes.set(pass, on); }
 
 private:
+    bool run(std::vector<Statement>& statements, std::vector<TranslatedStatement>* out,
+             std::vector<int>* pinned, QStringList* trees, TsqlError* err) const;
+
     const Catalogue& m_catalogue;
-    bool m_pushDown = true;
+    PassSwitches m_passes;
 };
 
 } // namespace tsql

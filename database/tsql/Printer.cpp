@@ -1,0 +1,534 @@
+#include "database/tsql/Printer.h"
+
+#include "database/tsql/Catalogue.h"
+#include "database/tsql/Literals.h"
+
+namespace tsql {
+
+namespace {
+
+QLatin1String joinKeyword(JoinType j) {
+    switch (j) {
+    case JoinType::Left:
+        return QLatin1String(" LEFT JOIN ");
+    case JoinType::Right:
+        return QLatin1String(" RIGHT JOIN ");
+    case JoinType::Cross:
+        return QLatin1String(" CROSS JOIN ");
+    default:
+        return QLatin1String(" JOIN ");
+    }
+}
+
+void joinNodes(const TableRef* r, std::vector<const TableRef*>* out) {
+    if (!r->isJoin)
+        return;
+    out->push_back(r);
+    joinNodes(r->left.get(), out);
+    joinNodes(r->right.get(), out);
+}
+
+} // namespace
+
+void Printer::literal(const Expr& e, Parameter::Mode mode, const QString& inlineSql) {
+    if (!m_parameterised || e.literal < 0 || e.bound.inlined) {
+        m_out += inlineSql;
+        return;
+    }
+    // One parameter per literal and mode: a literal copied by a rewrite reuses its number.
+    size_t number = 0;
+    for (size_t i = 0; i < m_parameters.size() && number == 0; ++i)
+        if (m_parameters[i].literal == e.literal && m_parameters[i].mode == mode)
+            number = i + 1;
+    if (number == 0) {
+        m_parameters.push_back({e.literal, mode});
+        number = m_parameters.size();
+    }
+    // A decimal is bound as its text and made a number by SQLite itself, which reads it exactly as it
+    // reads the literal (its rounding differs from Qt's in the last bit); "+ 0.0" adds no affinity.
+    if (mode == Parameter::Real)
+        m_out += QStringLiteral("(?%1 + 0.0)").arg(number);
+    else
+        m_out += QLatin1Char('?') + QString::number(number);
+}
+
+void Printer::used(const Expr& e) {
+    const char* close = ")";
+    switch (e.bound.conversion) {
+    case Conversion::None:
+        expr(e);
+        return;
+    case Conversion::NumberAsText:
+        literal(e, Parameter::NumberText, quoteString(normaliseNumber(e.text)));
+        return;
+    case Conversion::Folded:
+        m_out += e.bound.folded;
+        return;
+    case Conversion::ToInt:
+        m_out += QLatin1String("tsql_toint(");
+        break;
+    case Conversion::ToReal:
+        m_out += QLatin1String("tsql_toreal(");
+        break;
+    case Conversion::CastInteger:
+        m_out += QLatin1String("CAST(");
+        close = " AS INTEGER)";
+        break;
+    case Conversion::ToText:
+        m_out += QLatin1String("tsql_to_text(");
+        close = ", -1, 0)";
+        break;
+    case Conversion::DateToText:
+        m_out += QLatin1String("tsql_datestyle(");
+        close = ", 0)";
+        break;
+    }
+    expr(e);
+    m_out += QLatin1String(close);
+}
+
+void Printer::expr(const Expr& e) {
+    bare(e);
+    if (!e.collate.isEmpty())
+        m_out += QLatin1String(" COLLATE ") + e.collate;
+}
+
+void Printer::list(const std::vector<ExprPtr>& args, size_t from) {
+    for (size_t i = from; i < args.size(); ++i) {
+        if (i > from)
+            m_out += QLatin1String(", ");
+        used(*args[i]);
+    }
+}
+
+void Printer::bare(const Expr& e) {
+    switch (e.kind) {
+    case ExprKind::Null:
+        m_out += QLatin1String("NULL");
+        return;
+    case ExprKind::Number:
+        literal(e, isIntegerLiteral(e.text) ? Parameter::Integer : Parameter::Real, normaliseNumber(e.text));
+        return;
+    case ExprKind::String:
+        literal(e, Parameter::Text, quoteString(e.text));
+        return;
+    case ExprKind::Column:
+        m_out += quoteName(e.bound.column.sourceName);
+        m_out += QLatin1Char('.');
+        m_out += quoteName(e.bound.column.column);
+        return;
+    case ExprKind::Star:
+        m_out += QLatin1Char('*');
+        return;
+    case ExprKind::Unary:
+        m_out += e.text == QLatin1String("NOT") ? QStringLiteral("(NOT ") : QLatin1Char('(') + e.text;
+        expr(*e.args[0]);
+        m_out += QLatin1Char(')');
+        return;
+    case ExprKind::Binary: {
+        const QString& op = e.text;
+        const bool logical = op == QLatin1String("AND") || op == QLatin1String("OR");
+        // "+" of texts concatenates (the binder typed it as text).
+        const bool concat =
+            !e.bound.predicate && op == QLatin1String("+") && e.bound.type.kind == SqlType::Text;
+        if (logical || concat) {
+            m_out += QLatin1Char('(');
+            expr(*e.args[0]);
+            m_out += concat ? QStringLiteral(" || ") : QLatin1Char(' ') + op + QLatin1Char(' ');
+            expr(*e.args[1]);
+            m_out += QLatin1Char(')');
+            return;
+        }
+        const bool division = op == QLatin1String("/") || op == QLatin1String("%");
+        if (division) {
+            m_out += op == QLatin1String("/") ? QLatin1String("tsql_div(") : QLatin1String("tsql_mod(");
+            used(*e.args[0]);
+            m_out += QLatin1String(", ");
+            used(*e.args[1]);
+            m_out += QLatin1Char(')');
+            return;
+        }
+        m_out += QLatin1Char('(');
+        used(*e.args[0]);
+        m_out += QLatin1Char(' ') + op + QLatin1Char(' ');
+        if (e.bound.nocase) {
+            m_out += QLatin1Char('(');
+            used(*e.args[1]);
+            m_out += QLatin1String(") COLLATE NOCASE");
+        } else {
+            used(*e.args[1]);
+        }
+        m_out += QLatin1Char(')');
+        return;
+    }
+    case ExprKind::Function:
+        function(e);
+        return;
+    case ExprKind::Case: {
+        size_t i = 0;
+        m_out += QLatin1String("CASE");
+        if (e.hasOperand) {
+            m_out += QLatin1Char(' ');
+            expr(*e.args[0]);
+            if (e.bound.nocase)
+                m_out += QLatin1String(" COLLATE NOCASE");
+            i = 1;
+        }
+        const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
+        for (; i + 1 < pairsEnd; i += 2) {
+            m_out += QLatin1String(" WHEN ");
+            expr(*e.args[i]);
+            m_out += QLatin1String(" THEN ");
+            used(*e.args[i + 1]);
+        }
+        if (e.hasElse) {
+            m_out += QLatin1String(" ELSE ");
+            used(*e.args.back());
+        }
+        m_out += QLatin1String(" END");
+        return;
+    }
+    case ExprKind::Cast:
+    case ExprKind::Convert:
+        cast(e);
+        return;
+    case ExprKind::IsNull:
+        m_out += QLatin1Char('(');
+        expr(*e.args[0]);
+        m_out += e.negated ? QLatin1String(" IS NOT NULL)") : QLatin1String(" IS NULL)");
+        return;
+    case ExprKind::Like: {
+        const Expr& p = *e.args[1];
+        // SQLite's LIKE ignores case (ASCII), like the server's default collation.
+        m_out += QLatin1Char('(');
+        expr(*e.args[0]);
+        m_out += e.negated ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE ");
+        if (p.kind == ExprKind::String)
+            m_out += quoteString(p.text);
+        else
+            expr(p);
+        m_out += QLatin1Char(')');
+        return;
+    }
+    case ExprKind::In:
+    case ExprKind::Between:
+        m_out += e.bound.nocase ? QLatin1String("((") : QLatin1String("(");
+        used(*e.args[0]);
+        if (e.bound.nocase)
+            m_out += QLatin1String(") COLLATE NOCASE");
+        if (e.negated)
+            m_out += QLatin1String(" NOT");
+        if (e.kind == ExprKind::Between) {
+            m_out += QLatin1String(" BETWEEN ");
+            used(*e.args[1]);
+            m_out += QLatin1String(" AND ");
+            used(*e.args[2]);
+            m_out += QLatin1Char(')');
+        } else {
+            m_out += QLatin1String(" IN (");
+            list(e.args, 1);
+            m_out += QLatin1String("))");
+        }
+        return;
+    case ExprKind::SubSelect:
+        m_out += QLatin1Char('(');
+        select(*e.select, false);
+        m_out += QLatin1Char(')');
+        return;
+    case ExprKind::InSelect:
+    case ExprKind::EqualsSelect: {
+        // unlikely(): without statistics SQLite expects a range of the key to keep fewer rows than one
+        // value of it, and would search the range.
+        const bool one = e.kind == ExprKind::EqualsSelect;
+        m_out += one ? QLatin1String("unlikely(") : QLatin1String("(");
+        expr(*e.args[0]);
+        m_out += one ? QLatin1String(" = ") : QLatin1String(" IN ");
+        expr(*e.args[1]);
+        m_out += QLatin1Char(')');
+        return;
+    }
+    case ExprKind::Collate:
+        m_out += QLatin1Char('(');
+        expr(*e.args[0]);
+        m_out += QLatin1String(") COLLATE ") + e.text;
+        return;
+    }
+}
+
+void Printer::function(const Expr& e) {
+    const QString& f = e.text;
+    static const QHash<QString, QLatin1String> names = {
+        {QStringLiteral("ISNULL"), QLatin1String("coalesce")},
+        {QStringLiteral("COALESCE"), QLatin1String("coalesce")},
+        {QStringLiteral("LEFT"), QLatin1String("tsql_left")},
+        {QStringLiteral("RIGHT"), QLatin1String("tsql_right")},
+        {QStringLiteral("SUBSTRING"), QLatin1String("tsql_substring")},
+        {QStringLiteral("REPLACE"), QLatin1String("tsql_replace")},
+        {QStringLiteral("UPPER"), QLatin1String("upper")},
+        {QStringLiteral("LOWER"), QLatin1String("lower")},
+        {QStringLiteral("LTRIM"), QLatin1String("ltrim")},
+        {QStringLiteral("RTRIM"), QLatin1String("rtrim")},
+        {QStringLiteral("GETDATE"), QLatin1String("tsql_getdate")},
+        {QStringLiteral("ABS"), QLatin1String("abs")},
+    };
+    if (auto it = names.constFind(f); it != names.constEnd()) {
+        m_out += it.value();
+        m_out += QLatin1Char('(');
+        list(e.args);
+        m_out += QLatin1Char(')');
+        return;
+    }
+    // Aggregates.
+    if (f == QLatin1String("COUNT") && e.args[0]->kind == ExprKind::Star) {
+        m_out += QLatin1String("count(*)");
+        return;
+    }
+    // The server's AVG of integers is an integer.
+    const bool integerAverage = f == QLatin1String("AVG") && e.args[0]->bound.type.kind == SqlType::Int;
+    if (integerAverage)
+        m_out += QLatin1String("CAST(");
+    m_out += f.toLower() + QLatin1Char('(');
+    if (e.distinct)
+        m_out += QLatin1String("DISTINCT ");
+    expr(*e.args[0]);
+    m_out += QLatin1Char(')');
+    if (integerAverage)
+        m_out += QLatin1String(" AS INTEGER)");
+}
+
+void Printer::cast(const Expr& e) {
+    const Expr& a = *e.args[0];
+    const TypeSpec& ts = e.typeSpec;
+    const bool folded = a.bound.conversion == Conversion::Folded;
+    if (e.bound.type.kind == SqlType::Text) {
+        const bool fixed = ts.name == QLatin1String("char") || ts.name == QLatin1String("nchar");
+        // Without a length CAST and CONVERT give 30 characters; (MAX), text and ntext are unlimited.
+        int length = ts.length;
+        if (length == -2 || ts.name == QLatin1String("text") || ts.name == QLatin1String("ntext"))
+            length = -1;
+        else if (length < 0)
+            length = 30;
+        m_out += QLatin1String("tsql_to_text(");
+        if (a.bound.type.kind == SqlType::DateTime) {
+            m_out += QLatin1String("tsql_datestyle(");
+            expr(a);
+            m_out += QStringLiteral(", %1)").arg(e.style < 0 ? 0 : e.style);
+        } else if (folded) {
+            m_out += a.bound.folded;
+        } else {
+            expr(a);
+        }
+        m_out += QStringLiteral(", %1, %2)").arg(length).arg(fixed ? 1 : 0);
+        return;
+    }
+    const bool rounded = e.bound.type.kind == SqlType::Real && ts.scale >= 0;
+    if (rounded)
+        m_out += QLatin1String("round(");
+    if (folded) {
+        m_out += a.bound.folded;
+    } else {
+        m_out +=
+            e.bound.type.kind == SqlType::Int ? QLatin1String("tsql_toint(") : QLatin1String("tsql_toreal(");
+        expr(a);
+        m_out += QLatin1Char(')');
+    }
+    if (rounded)
+        m_out += QStringLiteral(", %1)").arg(ts.scale);
+}
+
+void Printer::tableRef(const TableRef& r) {
+    if (!r.isJoin) {
+        if (r.derived) {
+            m_out += QLatin1Char('(');
+            select(*r.derived, false);
+            m_out += QLatin1String(") AS ") + quoteName(r.alias);
+            return;
+        }
+        m_out += quoteName(r.info->name);
+        if (!r.alias.isEmpty())
+            m_out += QLatin1String(" AS ") + quoteName(r.alias);
+        return;
+    }
+    tableRef(*r.left);
+    m_out += joinKeyword(r.join);
+    if (r.right->isJoin)
+        m_out += QLatin1Char('(');
+    tableRef(*r.right);
+    if (r.right->isJoin)
+        m_out += QLatin1Char(')');
+    if (r.on) {
+        m_out += QLatin1String(" ON ");
+        expr(*r.on);
+    }
+}
+
+void Printer::select(const Select& s, bool topLevel) {
+    m_out += s.distinct ? QLatin1String("SELECT DISTINCT ") : QLatin1String("SELECT ");
+    bool first = true;
+    auto separate = [&] {
+        if (!first)
+            m_out += QLatin1String(", ");
+        first = false;
+    };
+    for (const SelectItem& item : s.items) {
+        const Expr& e = *item.expr;
+        if (e.kind == ExprKind::Star) {
+            if (e.qualifier.isEmpty()) {
+                separate();
+                m_out += QLatin1Char('*');
+                continue;
+            }
+            for (const Source& src : s.scope)
+                if (src.name.compare(e.qualifier, Qt::CaseInsensitive) == 0) {
+                    separate();
+                    m_out += quoteName(src.name) + QLatin1String(".*");
+                }
+            continue;
+        }
+        separate();
+        expr(e);
+        if (s.valueList)
+            continue; // a list of values: no names
+        if (item.hasAlias)
+            m_out += QLatin1String(" AS ") + quoteName(item.alias);
+        else if (e.kind == ExprKind::Column)
+            m_out += QLatin1String(" AS ") + quoteName(e.text);
+        else if (topLevel)
+            m_out += QLatin1String(" AS \"\""); // the server leaves such a column unnamed
+    }
+    if (!s.from.empty()) {
+        m_out += QLatin1String(" FROM ");
+        for (size_t i = 0; i < s.from.size(); ++i) {
+            if (i > 0)
+                m_out += QLatin1String(", ");
+            tableRef(*s.from[i]);
+        }
+    }
+    if (s.where || !s.filters.empty()) {
+        m_out += QLatin1String(" WHERE ");
+        if (s.where)
+            expr(*s.where);
+        for (size_t i = 0; i < s.filters.size(); ++i) {
+            if (s.where || i > 0)
+                m_out += QLatin1String(" AND ");
+            expr(*s.filters[i]);
+        }
+    }
+    if (!s.groupBy.empty()) {
+        m_out += QLatin1String(" GROUP BY ");
+        for (size_t i = 0; i < s.groupBy.size(); ++i) {
+            if (i > 0)
+                m_out += QLatin1String(", ");
+            expr(*s.groupBy[i]);
+        }
+    }
+    if (s.having) {
+        m_out += QLatin1String(" HAVING ");
+        expr(*s.having);
+    }
+    if (!s.orderBy.empty()) {
+        m_out += QLatin1String(" ORDER BY ");
+        for (size_t i = 0; i < s.orderBy.size(); ++i) {
+            if (i > 0)
+                m_out += QLatin1String(", ");
+            const Expr& e = *s.orderBy[i].expr;
+            if (e.bound.orderAlias)
+                m_out += quoteName(e.text);
+            else if (e.kind == ExprKind::Number && isIntegerLiteral(e.text))
+                m_out += normaliseNumber(e.text); // an ordinal
+            else
+                expr(e);
+            if (s.orderBy[i].descending)
+                m_out += QLatin1String(" DESC");
+        }
+    }
+    if (s.top)
+        m_out += QLatin1String(" LIMIT ") + normaliseNumber(s.top->text);
+}
+
+QString Printer::statement(const Statement& st) {
+    m_out.clear();
+    switch (st.kind) {
+    case StatementKind::Select:
+        select(*st.select, true);
+        break;
+    case StatementKind::Insert:
+        m_out += QLatin1String("INSERT INTO ") + quoteName(st.target->name);
+        if (!st.targetColumns.empty()) {
+            m_out += QLatin1String(" (");
+            for (size_t i = 0; i < st.targetColumns.size(); ++i) {
+                if (i > 0)
+                    m_out += QLatin1String(", ");
+                m_out += quoteName(st.targetColumns[i]->name);
+            }
+            m_out += QLatin1Char(')');
+        }
+        if (st.select) {
+            m_out += QLatin1Char(' ');
+            select(*st.select, false);
+            break;
+        }
+        m_out += QLatin1String(" VALUES ");
+        for (size_t r = 0; r < st.values.size(); ++r) {
+            m_out += r > 0 ? QLatin1String(", (") : QLatin1String("(");
+            list(st.values[r]);
+            m_out += QLatin1Char(')');
+        }
+        break;
+    case StatementKind::Update: {
+        m_out += QLatin1String("UPDATE ") + quoteName(st.target->name);
+        if (st.targetSource >= 0)
+            m_out += QLatin1String(" AS ") + quoteName(st.scope[size_t(st.targetSource)].name);
+        m_out += QLatin1String(" SET ");
+        for (size_t i = 0; i < st.assignments.size(); ++i) {
+            if (i > 0)
+                m_out += QLatin1String(", ");
+            m_out += quoteName(st.assignments[i].target->name) + QLatin1String(" = ");
+            used(*st.assignments[i].value);
+        }
+        // UPDATE ... FROM: the other sources, and the join conditions before the WHERE.
+        std::vector<const Expr*> where;
+        if (st.targetSource >= 0) {
+            bool first = true;
+            for (size_t i = 0; i < st.scope.size(); ++i) {
+                const Source& s = st.scope[i];
+                if (int(i) == st.targetSource)
+                    continue;
+                m_out += first ? QLatin1String(" FROM ") : QLatin1String(", ");
+                first = false;
+                if (s.ref->derived) {
+                    m_out += QLatin1Char('(');
+                    select(*s.ref->derived, false);
+                    m_out += QLatin1Char(')');
+                } else {
+                    m_out += quoteName(s.table->name);
+                }
+                m_out += QLatin1String(" AS ") + quoteName(s.name);
+            }
+            std::vector<const TableRef*> joins;
+            for (const auto& r : st.from)
+                joinNodes(r.get(), &joins);
+            for (const TableRef* j : joins)
+                if (j->on)
+                    where.push_back(j->on.get());
+        }
+        if (st.where)
+            where.push_back(st.where.get());
+        for (size_t i = 0; i < where.size(); ++i) {
+            m_out += i == 0 ? QLatin1String(" WHERE ") : QLatin1String(" AND ");
+            expr(*where[i]);
+        }
+        break;
+    }
+    case StatementKind::Delete:
+        m_out += QLatin1String("DELETE FROM ") + quoteName(st.target->name);
+        if (st.where) {
+            m_out += QLatin1String(" WHERE ");
+            expr(*st.where);
+        }
+        break;
+    }
+    return m_out;
+}
+
+} // namespace tsql
