@@ -162,6 +162,8 @@ public:
 
 private:
     void collect() {
+        if (m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(20); // outside an event loop the pipes are read only here
         m_out += m_process.readAllStandardOutput();
         m_err += m_process.readAllStandardError();
     }

@@ -220,7 +220,7 @@ void TstWireOdbc::failureInATransactionRollsBack() {
     QCOMPARE(err.number, 208);
     QVERIFY(c.isOpen());
     QVERIFY2(c.rollback(&err), qPrintable(err.description));
-    QVERIFY(!fileValue(m_file, QStringLiteral("SELECT k FROM T_TYPES WHERE k = 7")).isValid());
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES WHERE k = 7")), QVariant(0LL));
     // The same connection goes on: a committed transaction stays.
     QVERIFY(c.beginTransaction(&err));
     QVERIFY(c.execute(QStringLiteral("INSERT INTO T_TYPES (k, n) VALUES (8, N'둘째')"), &err));
@@ -318,8 +318,8 @@ void TstWireOdbc::killedServerLeavesNoHalfWrittenRun() {
     m_serve->kill();
     QVERIFY(!c.execute(QStringLiteral("UPDATE B_JAKUPJISI_MASTER SET Qty = 5"), &err));
     QVERIFY2(!c.isOpen(), "a dead link reports the connection closed");
-    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM P_SANGSAN_MASTER")).toInt(), 0);
-    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE")).toInt(), 0);
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM P_SANGSAN_MASTER")), QVariant(0LL));
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM S_PRODUCT_STORE")), QVariant(0LL));
     // Back on the same port: the connection opens again and the file is whole.
     QVERIFY2(m_serve->start(m_file), qPrintable(m_serve->error()));
     db::OdbcConnection again;

@@ -4,7 +4,6 @@
 #include "database/tsql/Lexer.h"
 #include "database/tsql/Parser.h"
 
-#include <QElapsedTimer>
 #include <QTime>
 
 #include <memory>
@@ -643,13 +642,9 @@ BatchRunner::Flow BatchRunner::sessionCommand(const SessionCommand& c, BatchOutp
         return Flow::Next;
     }
     case SessionCommand::WaitFor: {
-        // Waits in small steps, so that an attention or a vanished client ends it at once.
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < c.number) {
-            if (!out.wait(int(qMin<qint64>(c.number - timer.elapsed(), 100))))
-                return Flow::Stop;
-        }
+        // The wait ends at once on an attention or when the client goes away.
+        if (!out.wait(int(c.number)))
+            return Flow::Stop;
         break;
     }
     }

@@ -45,6 +45,7 @@ public:
 
     // Appends bytes as received.
     void feed(const char* data, qsizetype size);
+    void feed(const QByteArray& bytes) { feed(bytes.constData(), bytes.size()); }
     // The next whole message, if the bytes hold one. Bad (with the reason in error) for a malformed
     // or oversized packet or message; the reader must not be used after that.
     Result next(Message* out, QString* error);

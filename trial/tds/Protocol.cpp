@@ -45,6 +45,8 @@ public:
     bool cancelled() override { return m_p.m_attention.load() || m_p.m_gone.load(); }
 
     bool wait(int milliseconds) override {
+        if (m_p.m_config.waitLimitMs >= 0)
+            milliseconds = qMin(milliseconds, m_p.m_config.waitLimitMs);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (!cancelled() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

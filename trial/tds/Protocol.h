@@ -25,6 +25,7 @@ struct ServerConfig {
     QString password = QStringLiteral("#352&fowdek");
     QString serverName = QStringLiteral("PELVANE-TRIAL");
     quint16 port = 1433;
+    int waitLimitMs = -1; // the longest WAITFOR DELAY honoured (-1: none); the fuzz target bounds it
 };
 
 class Protocol {
