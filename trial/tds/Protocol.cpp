@@ -231,6 +231,10 @@ Protocol::Outcome Protocol::login(const Message& m) {
         return loginFailed(l.userName, &e);
     }
     auto conn = std::make_unique<db::EmbeddedConnection>(m_config.file);
+    if (m_config.clock.isValid()) {
+        const QDateTime pinned = m_config.clock;
+        conn->setClock([pinned] { return pinned; });
+    }
     db::DbError err;
     if (!conn->open(QString(), &err)) {
         ServerMessage e;

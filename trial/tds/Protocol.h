@@ -6,6 +6,7 @@
 #include "trial/tds/Columns.h"
 #include "trial/tds/PacketReader.h"
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -26,6 +27,7 @@ struct ServerConfig {
     QString serverName = QStringLiteral("PELVANE-TRIAL");
     quint16 port = 1433;
     int waitLimitMs = -1; // the longest WAITFOR DELAY honoured (-1: none); the fuzz target bounds it
+    QDateTime clock;      // what GETDATE() reads when valid (tests pin it); else this PC's time
 };
 
 class Protocol {

@@ -265,7 +265,9 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &c, 1);
 }
 
-const char* const kServeUsage = "Usage: pelvane-trial --serve FILE [--port N] [--database NAME]\n";
+const char* const kServeUsage =
+    "Usage: pelvane-trial --serve FILE [--port N] [--database NAME] [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
+    "  --clock pins what GETDATE() reads (for tests)\n";
 
 } // namespace
 
@@ -273,10 +275,21 @@ int serveMain(const QStringList& args) {
     ServerConfig config;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if ((a == QLatin1String("--port") || a == QLatin1String("--database")) && i + 1 < args.size()) {
+        if ((a == QLatin1String("--port") || a == QLatin1String("--database") ||
+             a == QLatin1String("--clock")) &&
+            i + 1 < args.size()) {
             const QString v = args[++i];
             if (a == QLatin1String("--database")) {
                 config.database = v;
+                continue;
+            }
+            if (a == QLatin1String("--clock")) {
+                config.clock = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!config.clock.isValid()) {
+                    std::fprintf(stderr, "Not a time (yyyy-MM-dd HH:mm:ss): %s\n%s", qPrintable(v),
+                                 kServeUsage);
+                    return 1;
+                }
                 continue;
             }
             bool ok = false;
