@@ -24,6 +24,7 @@ private slots:
     void silentServerGivesUpAtTheLoginTimeout();
     void droppedLinkMidBatchWritesNothingAndReconnects();
     void statementTimeOut();
+    void failingStatementMidBatchIsLoggedAndUndone();
 
 private:
     void usePanelSettings(quint16 port) {
@@ -148,6 +149,30 @@ void TstWireFaults::statementTimeOut() {
     QVERIFY2(c.query(QStringLiteral("SELECT COUNT(*) AS n FROM B_EQUIPMENT"), &r, &err),
              qPrintable(err.description));
     QCOMPARE(r.rows.value(0).value(0).toInt(), 2);
+}
+
+void TstWireFaults::failingStatementMidBatchIsLoggedAndUndone() {
+    testsupport::FakeServices fake;
+    usePanelSettings(m_serve->port());
+    QVERIFY(OpenDatabase());
+    const QStringList batch = {QStringLiteral("\nINSERT INTO T_TYPES (k, i) VALUES (801, 1)"),
+                               QStringLiteral("\nUPDATE NO_SUCH_TABLE SET a = 1"),
+                               QStringLiteral("\nINSERT INTO T_TYPES (k, i) VALUES (803, 3)")};
+    QVERIFY(!ExecSqlBatch(batch, gAdoConnection, QStringLiteral("frm_S_dayReport_Pelvane")));
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES")), QVariant(0LL));
+    // The operator sees the server's text; the record keeps its number. The connection stays open.
+    QCOMPARE(fake.boxes->shown.size(), 1);
+    QCOMPARE(fake.boxes->shown[0].text, QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'NO_SUCH_TABLE'."));
+    QVERIFY(gAdoConnection && gAdoConnection->isOpen());
+    QDir folder(fake.folder->path());
+    const QStringList files = folder.entryList({QStringLiteral("*.err")});
+    QCOMPARE(files.size(), 1);
+    QFile log(folder.filePath(files[0]));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString record = QString::fromUtf8(log.readAll());
+    QCOMPARE(record.count(QStringLiteral("ERR NO(")), 1);
+    QVERIFY2(record.contains(QStringLiteral("ERR NO(208) : [FreeTDS][SQL Server]Invalid object name 'NO_SUCH_TABLE'.")),
+             qPrintable(record));
 }
 
 QTEST_MAIN(TstWireFaults)
