@@ -37,7 +37,7 @@ const char* const kUsage =
     "  pelvane-trial --create-empty FILE    create a trial database holding the tables only\n"
     "  pelvane-trial --create-sample FILE   create a trial database holding a sample knitting plant\n"
     "  pelvane-trial --sqlcmd FILE          run T-SQL batches from standard input (separated by GO lines)\n"
-    "  pelvane-trial --serve FILE [--port N]\n"
+    "  pelvane-trial --serve FILE [--port N] [--trace TRACE]\n"
     "                                       serve FILE over the SQL Server protocol (TDS 7.4) on\n"
     "                                       127.0.0.1 (port 1433 unless given; 0 picks a free one)\n"
     "  pelvane-trial FILE [--trace TRACE] [--screenshot PNG]\n"

@@ -162,7 +162,8 @@ void TstWireFaults::failingStatementMidBatchIsLoggedAndUndone() {
     QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES")), QVariant(0LL));
     // The operator sees the server's text; the record keeps its number. The connection stays open.
     QCOMPARE(fake.boxes->shown.size(), 1);
-    QCOMPARE(fake.boxes->shown[0].text, QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'NO_SUCH_TABLE'."));
+    QCOMPARE(fake.boxes->shown[0].text,
+             QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'NO_SUCH_TABLE'."));
     QVERIFY(gAdoConnection && gAdoConnection->isOpen());
     QDir folder(fake.folder->path());
     const QStringList files = folder.entryList({QStringLiteral("*.err")});
@@ -171,7 +172,8 @@ void TstWireFaults::failingStatementMidBatchIsLoggedAndUndone() {
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString record = QString::fromUtf8(log.readAll());
     QCOMPARE(record.count(QStringLiteral("ERR NO(")), 1);
-    QVERIFY2(record.contains(QStringLiteral("ERR NO(208) : [FreeTDS][SQL Server]Invalid object name 'NO_SUCH_TABLE'.")),
+    QVERIFY2(record.contains(
+                 QStringLiteral("ERR NO(208) : [FreeTDS][SQL Server]Invalid object name 'NO_SUCH_TABLE'.")),
              qPrintable(record));
 }
 

@@ -48,8 +48,9 @@ void TstWireTsql::cleanupTestCase() {
 QString TstWireTsql::run(const QString& password, const QByteArray& input, int* exitCode) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(m_tsql, {QStringLiteral("-H"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                     QString::number(m_serve.port()), QStringLiteral("-U"), kUser, QStringLiteral("-P"), password});
+    p.start(m_tsql,
+            {QStringLiteral("-H"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+             QString::number(m_serve.port()), QStringLiteral("-U"), kUser, QStringLiteral("-P"), password});
     p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000)) {
@@ -61,7 +62,8 @@ QString TstWireTsql::run(const QString& password, const QByteArray& input, int* 
 }
 
 void TstWireTsql::countWithTheBuiltInLogin() {
-    const qlonglong expected = fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM B_EQUIPMENT")).toLongLong();
+    const qlonglong expected =
+        fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM B_EQUIPMENT")).toLongLong();
     QVERIFY(expected > 0);
     int code = -1;
     const QString out = run(kPassword, "select count(*) from B_EQUIPMENT\ngo\nexit\n", &code);
@@ -75,7 +77,8 @@ void TstWireTsql::wrongPasswordIsRefused() {
     int code = -1;
     const QString out = run(QStringLiteral("not-the-password"), "select 1\ngo\nexit\n", &code);
     QVERIFY2(code != 0, qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("Msg 18456")) && out.contains(QStringLiteral("Login failed for user 'sa'.")),
+    QVERIFY2(out.contains(QStringLiteral("Msg 18456")) &&
+                 out.contains(QStringLiteral("Login failed for user 'sa'.")),
              qPrintable(out));
 }
 

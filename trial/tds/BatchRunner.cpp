@@ -428,6 +428,8 @@ void BatchRunner::done(BatchOutput& out, bool last, quint16 status, quint16 comm
 
 BatchRunner::Flow BatchRunner::fail(const ServerMessage& m, BatchOutput& out) {
     m_lastError = m.number;
+    m_failed = true;
+    m_failure = m;
     out.tokens().error(m, m_settings.serverName);
     noteLostTransaction(out);
     if (m_xactAbort && m_trancount > 0) {
@@ -528,6 +530,7 @@ void BatchRunner::reset(TokenWriter* tokens) {
 }
 
 void BatchRunner::runBatch(const QString& text, BatchOutput& out) {
+    m_failed = false;
     std::vector<Piece> pieces;
     ServerMessage err;
     if (!splitBatch(text, &pieces, &err)) {

@@ -57,6 +57,8 @@ public:
     void reset(TokenWriter* tokens);
 
     int transactionCount() const { return m_trancount; }
+    // The error that ended the last batch, if one did.
+    const ServerMessage* batchFailure() const { return m_failed ? &m_failure : nullptr; }
     bool tdsNbcRow = true; // NBCROW tokens allowed (TDS 7.3 and later)
 
 private:
@@ -85,6 +87,8 @@ private:
     bool m_xactAbort = false;
     qint64 m_rowCount = 0;
     qint32 m_lastError = 0;
+    bool m_failed = false;
+    ServerMessage m_failure;
 };
 
 } // namespace tds

@@ -3,7 +3,10 @@
 #include "database/tsql/EmbeddedConnection.h"
 #include "trial/tds/Messages.h"
 
+#include <QFile>
+
 #include <chrono>
+#include <mutex>
 #include <sqlite3.h>
 #include <thread>
 
@@ -72,6 +75,25 @@ private:
     quint8 m_packetId = 1;
 };
 
+namespace {
+
+// Appends a batch (and the error that ended it) to the trace file; sessions write one at a time.
+void trace(const QString& file, const QString& text, const ServerMessage* failure) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QString entry = text;
+    if (!entry.endsWith(QLatin1Char('\n')))
+        entry += QLatin1Char('\n');
+    if (failure)
+        entry += QStringLiteral("-- Msg %1: %2\n").arg(failure->number).arg(failure->text);
+    f.write((entry + QStringLiteral("GO\n")).toUtf8());
+}
+
+} // namespace
+
 Protocol::Protocol(const ServerConfig& config, int spid, Send send)
     : m_config(config), m_spid(spid), m_send(std::move(send)), m_out(std::make_unique<Outbox>(*this)) {}
 
@@ -136,6 +158,8 @@ Protocol::Outcome Protocol::handle(const Message& m) {
                 return Close;
             }
             m_runner->runBatch(text, *m_out);
+            if (!m_config.traceFile.isEmpty())
+                trace(m_config.traceFile, text, m_runner->batchFailure());
         } else if (m.type == kTransactionManager) {
             TransactionManagerRequest request;
             if (!parseTransactionManager(m.payload, &request, &error)) {

@@ -28,6 +28,7 @@ struct ServerConfig {
     quint16 port = 1433;
     int waitLimitMs = -1; // the longest WAITFOR DELAY honoured (-1: none); the fuzz target bounds it
     QDateTime clock;      // what GETDATE() reads when valid (tests pin it); else this PC's time
+    QString traceFile;    // when set, every batch is appended to it, each followed by GO
 };
 
 class Protocol {

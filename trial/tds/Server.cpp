@@ -266,7 +266,9 @@ void onSignal(int) {
 }
 
 const char* const kServeUsage =
-    "Usage: pelvane-trial --serve FILE [--port N] [--database NAME] [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
+    "Usage: pelvane-trial --serve FILE [--port N] [--database NAME] [--trace TRACE]\n"
+    "                     [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
+    "  --trace appends every batch the clients send, each followed by GO (and the error that ended it)\n"
     "  --clock pins what GETDATE() reads (for tests)\n";
 
 } // namespace
@@ -276,9 +278,13 @@ int serveMain(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if ((a == QLatin1String("--port") || a == QLatin1String("--database") ||
-             a == QLatin1String("--clock")) &&
+             a == QLatin1String("--clock") || a == QLatin1String("--trace")) &&
             i + 1 < args.size()) {
             const QString v = args[++i];
+            if (a == QLatin1String("--trace")) {
+                config.traceFile = QFileInfo(v).absoluteFilePath();
+                continue;
+            }
             if (a == QLatin1String("--database")) {
                 config.database = v;
                 continue;
