@@ -508,33 +508,46 @@ void writeRow(TokenWriter& w, const std::vector<ResultColumn>& columns, const QV
 
 namespace {
 
-// One conversion through iconv; a character it cannot convert becomes '?' (or U+FFFD when decoding).
-QByteArray convert(const char* to, const char* from, const QByteArray& in, const QByteArray& replacement,
-                   int unit) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return QByteArray();
-    QByteArray out;
-    out.reserve(in.size() * 2);
-    char buffer[4096];
-    char* src = const_cast<char*>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, qsizetype(dst - buffer));
-        if (r == size_t(-1) && errno != E2BIG) {
-            // An unconvertible or cut sequence: replace one unit of input and go on.
-            out.append(replacement);
-            const size_t step = qMin(srcLeft, size_t(unit));
-            src += step;
-            srcLeft -= step;
-        }
+// A converter kept per thread and direction (opening one costs more than a conversion).
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (m_cd != iconv_t(-1))
+            iconv_close(m_cd);
     }
-    iconv_close(cd);
-    return out;
-}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts in; an unconvertible unit of input becomes replacement.
+    QByteArray convert(const QByteArray& in, const QByteArray& replacement, int unit) {
+        QByteArray out;
+        if (m_cd == iconv_t(-1))
+            return out;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.reserve(in.size() * 2);
+        char buffer[4096];
+        char* src = const_cast<char*>(in.constData());
+        size_t srcLeft = size_t(in.size());
+        while (srcLeft > 0) {
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            const size_t r = iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buffer, qsizetype(dst - buffer));
+            if (r == size_t(-1) && errno != E2BIG) {
+                out.append(replacement);
+                const size_t step = qMin(srcLeft, size_t(unit));
+                src += step;
+                srcLeft -= step;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
 
 } // namespace
 
@@ -546,12 +559,8 @@ QByteArray toCp949(const QString& text) {
         for (int i = 0; i < 4; ++i)
             in.append(char((c >> (8 * i)) & 0xff));
     }
-    return convert("CP949", "UTF-32LE", in, QByteArray("?"), 4);
-}
-
-QString fromCp949(const QByteArray& bytes) {
-    const QByteArray utf8 = convert("UTF-8", "CP949", bytes, QByteArray("\xef\xbf\xbd"), 1);
-    return QString::fromUtf8(utf8);
+    thread_local Converter toKorean("CP949", "UTF-32LE");
+    return toKorean.convert(in, QByteArray("?"), 4);
 }
 
 } // namespace tds

@@ -72,6 +72,5 @@ void writeRow(TokenWriter& w, const std::vector<ResultColumn>& columns, const QV
 // Text in code page 949 (Korean); a character outside it becomes '?', as a varchar column of a
 // Korean database stores it.
 QByteArray toCp949(const QString& text);
-QString fromCp949(const QByteArray& bytes);
 
 } // namespace tds

@@ -236,8 +236,11 @@ void Server::run(int stopFd) {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
         const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) // out of descriptors: let sessions end first
+                ::poll(nullptr, 0, 100);
             continue;
+        }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         // A client that stops reading a long answer must not hold its session's thread for ever.

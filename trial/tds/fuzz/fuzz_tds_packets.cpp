@@ -38,6 +38,10 @@ struct Setup {
         sqlite3_close(db);
         config.waitLimitMs = 0;
     }
+    ~Setup() {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(config.file + QLatin1String(suffix));
+    }
 };
 
 // Every parser on the message alone, whatever the session's state.
