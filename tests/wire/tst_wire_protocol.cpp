@@ -19,6 +19,7 @@ private slots:
     void attentionCancelsARunningBatch();
     void attentionWhenIdleIsAcknowledged();
     void transactionManagerRequests();
+    void textFormsOfTransactions();
     void vanishedClientReleasesItsTransaction();
     void longResultsKeepToThePacketSize();
     void manySessionsAtOnce();
@@ -174,6 +175,39 @@ void TstWireProtocol::transactionManagerRequests() {
     QVERIFY(!tokens.isEmpty());
     QCOMPARE(tokens.first().type, quint8(0xaa));
     QCOMPARE(RawClient::errorNumber(tokens.first()), 3902);
+}
+
+void TstWireProtocol::textFormsOfTransactions() {
+    RawClient c;
+    QVERIFY(c.connectTo(m_serve.port()));
+    QVERIFY(c.login(kUser, kPassword));
+    auto envTypes = [](const QByteArray& reply) {
+        QList<int> out;
+        for (const Token& t : RawClient::tokens(reply))
+            if (t.type == 0xe3)
+                out << quint8(t.body[0]);
+        return out;
+    };
+    // Implicit transactions: the first statement begins one, as the server does.
+    QCOMPARE(envTypes(c.batch(QStringLiteral("SET IMPLICIT_TRANSACTIONS ON"))), QList<int>{});
+    QCOMPARE(envTypes(c.batch(QStringLiteral("INSERT INTO T_TYPES (k, i) VALUES (701, 1)"))), QList<int>{8});
+    QCOMPARE(envTypes(c.batch(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRAN"))), QList<int>{10});
+    QCOMPARE(envTypes(c.batch(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRAN"))), QList<int>{});
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES WHERE k = 701")), QVariant(0LL));
+    // Nested BEGIN TRAN: only the outer COMMIT ends the transaction.
+    QCOMPARE(
+        envTypes(c.batch(QStringLiteral("SET IMPLICIT_TRANSACTIONS OFF BEGIN TRAN BEGIN TRANSACTION t2"))),
+        QList<int>{8});
+    QCOMPARE(envTypes(c.batch(QStringLiteral("INSERT INTO T_TYPES (k, i) VALUES (702, 1) COMMIT TRAN"))),
+             QList<int>{});
+    QCOMPARE(envTypes(c.batch(QStringLiteral("COMMIT WORK"))), QList<int>{9});
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES WHERE k = 702")), QVariant(1LL));
+    // A syntax error anywhere stops the whole batch before it runs.
+    const auto tokens =
+        RawClient::tokens(c.batch(QStringLiteral("INSERT INTO T_TYPES (k, i) VALUES (703, 1) SET BOGUS ON")));
+    QVERIFY(!tokens.isEmpty());
+    QCOMPARE(RawClient::errorNumber(tokens.first()), 195);
+    QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES WHERE k = 703")), QVariant(0LL));
 }
 
 void TstWireProtocol::vanishedClientReleasesItsTransaction() {

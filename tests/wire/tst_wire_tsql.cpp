@@ -18,6 +18,7 @@ private slots:
     void cleanupTestCase();
     void countWithTheBuiltInLogin();
     void wrongPasswordIsRefused();
+    void severalResultSetsInOneBatch();
     void serverLoginIsThePanelsBuiltIn();
 
 private:
@@ -80,6 +81,22 @@ void TstWireTsql::wrongPasswordIsRefused() {
     QVERIFY2(out.contains(QStringLiteral("Msg 18456")) &&
                  out.contains(QStringLiteral("Login failed for user 'sa'.")),
              qPrintable(out));
+}
+
+void TstWireTsql::severalResultSetsInOneBatch() {
+    int code = -1;
+    const QString out =
+        run(kPassword,
+            "select equipment_code from B_EQUIPMENT where equipment_code = 'M01'\n"
+            "update B_EQUIPMENT set equipment_name = equipment_name\n"
+            "select N'편직' + equipment_name as name from B_EQUIPMENT where equipment_code = 'M02'\n"
+            "go\nexit\n",
+            &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("M01")), qPrintable(out));
+    QVERIFY2(lines.contains(QStringLiteral("편직편직기 2호기")), qPrintable(out));
+    QCOMPARE(out.count(QStringLiteral("(1 row affected)")), 2);
 }
 
 void TstWireTsql::serverLoginIsThePanelsBuiltIn() {
