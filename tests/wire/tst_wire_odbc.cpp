@@ -56,6 +56,9 @@ void TstWireOdbc::cleanup() {
         const QString err = m_serve->standardError();
         m_serve.reset();
         QVERIFY2(clean, qPrintable(err));
+        // Only the refused encryption closes a session for the client's fault.
+        if (qstrcmp(QTest::currentTestFunction(), "encryptionDemandIsRefused") != 0)
+            QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 }
 
