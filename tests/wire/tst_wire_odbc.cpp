@@ -223,6 +223,10 @@ void TstWireOdbc::failureInATransactionRollsBack() {
     QCOMPARE(err.number, 208);
     QVERIFY(c.isOpen());
     QVERIFY2(c.rollback(&err), qPrintable(err.description));
+    // The one database by name; another is the server's 911.
+    QVERIFY2(c.setDefaultDatabase(QStringLiteral("STOCK_PELVANE"), &err), qPrintable(err.description));
+    QVERIFY(!c.setDefaultDatabase(QStringLiteral("OTHER_DB"), &err));
+    QCOMPARE(err.number, 911);
     QCOMPARE(fileValue(m_file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES WHERE k = 7")), QVariant(0LL));
     // The same connection goes on: a committed transaction stays.
     QVERIFY(c.beginTransaction(&err));

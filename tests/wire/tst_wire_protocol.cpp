@@ -24,6 +24,8 @@ private slots:
     void longResultsKeepToThePacketSize();
     void manySessionsAtOnce();
     void stopRollsBackAndClosesTheFile();
+    void refusesBadArguments_data();
+    void refusesBadArguments();
 
 private:
     static QByteArray header(quint8 type, quint8 status, int length) {
@@ -300,6 +302,33 @@ void TstWireProtocol::stopRollsBackAndClosesTheFile() {
     QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
     QCOMPARE(fileValue(file, QStringLiteral("SELECT COUNT(*) FROM T_TYPES")), QVariant(0LL));
     QCOMPARE(serve.standardOutput().count(QLatin1Char('\n')), 1);
+}
+
+void TstWireProtocol::refusesBadArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file") << QStringList{"--serve"} << "Usage:";
+    QTest::newRow("missing file") << QStringList{"--serve", "/nonexistent/plant.db", "--port", "0"}
+                                  << "does not exist";
+    QTest::newRow("not a port") << QStringList{"--serve", "x.db", "--port", "70000"} << "Not a port number";
+    QTest::newRow("unknown option") << QStringList{"--serve", "x.db", "--bogus"} << "Unknown or incomplete";
+    QTest::newRow("port in use") << QStringList{"--serve", "", "--port", ""} << "cannot listen on 127.0.0.1:";
+}
+
+void TstWireProtocol::refusesBadArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    if (args.size() == 4 && args[1].isEmpty()) {
+        args[1] = m_file;
+        args[3] = QString::number(m_serve.port()); // taken by the shared server
+    }
+    QProcess p;
+    p.start(qEnvironmentVariable("PANEL_TRIAL_EXE"), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardOutput().isEmpty()); // no listening line
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TstWireProtocol)
