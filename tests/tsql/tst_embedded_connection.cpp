@@ -14,6 +14,7 @@ private slots:
     void openRefusesMissingOrForeignFiles();
     void openUsesWal();
     void typedValues();
+    void columnOrigins();
     void severalStatements();
     void transactions();
     void insertWithoutColumnListSkipsTheIdentity();
@@ -87,6 +88,26 @@ void EmbeddedConnectionTest::typedValues() {
     db::DbError err;
     QVERIFY(fx.conn->query(QStringLiteral("UPDATE T SET i = 1"), &none, &err));
     QVERIFY(none.columns.isEmpty());
+}
+
+void EmbeddedConnectionTest::columnOrigins() {
+    Fixture fx;
+    QVERIFY(fx.ok());
+    const db::QueryResult r = fx.rows(QStringLiteral(
+        "SELECT M.seq AS s, sunbun, 1 AS one FROM P_SANGSAN_MASTER P_SM, B_JAKUPJISI_MASTER M"));
+    QCOMPARE(r.columns.size(), 3);
+    const auto& o = fx.conn->lastColumnOrigins();
+    QCOMPARE(o.size(), 3);
+    QCOMPARE(o[0].table, QStringLiteral("B_JAKUPJISI_MASTER"));
+    QCOMPARE(o[0].column, QStringLiteral("seq"));
+    QCOMPARE(o[0].declared, QStringLiteral("TEXT"));
+    QCOMPARE(o[1].declared, QStringLiteral("INTEGER"));
+    QVERIFY(o[2].table.isEmpty() && o[2].declared.isEmpty());
+    // A failed query leaves no origins behind.
+    db::QueryResult none;
+    db::DbError err;
+    QVERIFY(!fx.conn->query(QStringLiteral("SELECT nothing FROM B_EQUIPMENT"), &none, &err));
+    QVERIFY(fx.conn->lastColumnOrigins().isEmpty());
 }
 
 void EmbeddedConnectionTest::severalStatements() {
