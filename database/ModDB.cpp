@@ -2,7 +2,6 @@
 
 #include "database/ClientErrors.h"
 #include "database/OdbcConnection.h"
-#include "errorlog/ModFN.h"
 #include "platform/Services.h"
 #include "settings/Modini.h"
 
@@ -55,6 +54,25 @@ RecordSet& recordset() {
     if (!gAdoRecordset)
         gAdoRecordset = std::make_unique<RecordSet>();
     return *gAdoRecordset;
+}
+
+namespace {
+ErrorSink& sink() {
+    static ErrorSink s;
+    return s;
+}
+} // namespace
+
+void setErrorSink(ErrorSink s) {
+    sink() = std::move(s);
+}
+
+void reportError(const DbError& error, const QString& message, const QString& location) {
+    if (sink()) {
+        sink()(error, message, location);
+        return;
+    }
+    qWarning("database error %d at %s: %s", int(error.number), qPrintable(location), qPrintable(message));
 }
 
 } // namespace db
@@ -135,7 +153,7 @@ bool ExecSqlBatch(const QStringList& statements, std::unique_ptr<db::Connection>
     db::DbError err;
     if (db::execBatch(statements, connection, &err))
         return true;
-    LogError(err, err.description, location);
+    db::reportError(err, err.description, location);
     return false;
 }
 
@@ -159,7 +177,7 @@ QVariant QueryScalar(const QString& sql, std::unique_ptr<db::Connection>& connec
     if (!openShared(sql, connection, &err)) {
         if (gAdoRecordset && gAdoRecordset->isOpen())
             gAdoRecordset->close();
-        LogError(err, err.description, location);
+        db::reportError(err, err.description, location);
         return QVariant();
     }
     db::RecordSet& rs = db::recordset();
@@ -177,7 +195,7 @@ bool QueryExists(const QString& sql, std::unique_ptr<db::Connection>& connection
                  const QString& location) {
     db::DbError err;
     if (!openShared(sql, connection, &err)) {
-        LogError(err, err.description, location);
+        db::reportError(err, err.description, location);
         return false;
     }
     db::RecordSet& rs = db::recordset();
@@ -185,4 +203,26 @@ bool QueryExists(const QString& sql, std::unique_ptr<db::Connection>& connection
     if (closeAfter)
         rs.close();
     return exists;
+}
+
+bool OpenQuery(const QString& sql, bool discard) {
+    db::DbError err;
+    if (!gAdoConnection)
+        gAdoConnection = db::createConnection();
+    bool ok = gAdoConnection != nullptr;
+    if (ok)
+        ok = gAdoConnection->setDefaultDatabase(gsDBName, &err);
+    if (ok) {
+        gAdoRecordset = std::make_unique<db::RecordSet>();
+        ok = gAdoRecordset->open(*gAdoConnection, sql, &err);
+    }
+    if (!ok) {
+        if (!err.isSet())
+            err = {db::kGeneralFailure, QString()};
+        db::reportError(err, err.description, QString());
+        return false;
+    }
+    if (discard)
+        gAdoRecordset.reset();
+    return true;
 }

@@ -8,11 +8,10 @@
 #include "production/RunStatements.h"
 #include "production/StockPosting.h"
 #include "production/frm_S_dayReport_Pelvane.h"
+#include "screenkit/Navigation.h"
 #include "uikit/PanelDialogs.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
-#include "workorders/Forms.h"
-#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QRegularExpression>
 
@@ -166,8 +165,8 @@ bool recordExists(const QString& opSeqSub) {
 }
 
 void unloadAfterWrite() {
-    forms::list()->lsQuery();
-    forms::unloadDayReport();
+    nav::refreshList();
+    nav::unloadProduction();
 }
 
 } // namespace
@@ -229,11 +228,7 @@ void endRun(frm_S_dayReport_Pelvane& screen) {
 }
 
 void finishOrder(frm_S_dayReport_Pelvane& screen) {
-    // The dialog writes its answer into the loaded screen's lblFin.
-    paneldlg::setFinishAnswerHook([](const QString& answer) {
-        if (frm_S_dayReport_Pelvane* s = forms::dayReportIfLoaded(); s && s->lblFin)
-            s->lblFin->setText(answer);
-    });
+    // The dialog writes its answer into the loaded screen's lblFin (the screen's own hook).
     paneldlg::confirmFinish();
     if (screen.lblFin->text() != QStringLiteral("OK")) {
         paneldlg::notice(QStringLiteral("저장이 취소되었습니다."));

@@ -4,11 +4,10 @@
 #include "database/SqlText.h"
 #include "production/RunStatements.h"
 #include "production/frm_S_dayReport_Pelvane.h"
+#include "screenkit/Navigation.h"
 #include "uikit/PanelDialogs.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
-#include "workorders/Forms.h"
-#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QRegularExpression>
 
@@ -132,8 +131,8 @@ void cancelRun(frm_S_dayReport_Pelvane& screen, int slot) {
     endBatch();
     if (ExecSqlBatch(gsSQLBatch, gAdoConnection, QStringLiteral("frm_S_dayReport_Pelvane"))) {
         paneldlg::notice(QStringLiteral("취소 완료"));
-        forms::list()->lsQuery();
-        forms::unloadDayReport(); // the screen is gone from here on
+        nav::refreshList();
+        nav::unloadProduction(); // the screen is gone from here on
     } else {
         paneldlg::notice(QStringLiteral("저장 실패"));
     }

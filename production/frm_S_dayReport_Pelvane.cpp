@@ -3,21 +3,21 @@
 #include "production/RunEnd.h"
 #include "production/RunEntry.h"
 #include "production/ScreenStatements.h"
-#include "workorders/Forms.h"
-#include "workorders/PanelLayout.h"
-#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include "database/ModDB.h"
 #include "database/SqlText.h"
 #include "platform/Services.h"
+#include "screenkit/GridQuery.h"
 #include "uikit/ActiveSizer.h"
 #include "uikit/PanelDialogs.h"
+#include "uikit/PanelLayout.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/TouchButton.h"
 #include "uikit/clsSpread.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -220,9 +220,9 @@ frm_S_dayReport_Pelvane::frm_S_dayReport_Pelvane(QWidget* parent) : QWidget(pare
     tick();
     Timer1->start();
 
-    // The finish confirmation answers into lblFin of whichever screen is loaded.
-    paneldlg::setFinishAnswerHook([](const QString& answer) {
-        if (frm_S_dayReport_Pelvane* screen = forms::dayReportIfLoaded())
+    // The finish confirmation answers into lblFin of the loaded screen: the one made last.
+    paneldlg::setFinishAnswerHook([screen = QPointer<frm_S_dayReport_Pelvane>(this)](const QString& answer) {
+        if (screen)
             screen->lblFin->setText(answer);
     });
 
@@ -285,6 +285,27 @@ void frm_S_dayReport_Pelvane::lsSSInit() {
     setColumns(cSS6, kMaterialColumns);
 }
 
+void frm_S_dayReport_Pelvane::showOrder(const nav::OrderHeader& h) {
+    lblProd_no->setText(h.prodNo);
+    lblseq->setText(h.seq);
+    lblEquipment_code->setText(h.equipmentCode);
+    lblEquipment_Name->setText(h.equipmentName);
+    lblCustomer_Code->setText(h.customerCode);
+    lblCustomer_Name->setText(h.customerName);
+    lblproduct_code->setText(h.productCode);
+    lblemployee_no->setText(h.employeeNo);
+    lblColor->setText(h.colourCount);
+    lblPage->setText(QStringLiteral("1"));
+    lblPyunjik->setText(h.knitCondition);
+    lblJakupdate->setText(h.orderDate);
+    lblJisi_su->setText(h.orderQty);
+    lbl_juya->setText(QStringLiteral("주간"));
+    lblSunBun->setText(QStringLiteral("0"));
+    lblStDate->setText(h.started.toString(QStringLiteral("yyyy-MM-dd")));
+    lblStTime->setText(h.started.toString(QStringLiteral("HH:mm")));
+    lsQuery();
+}
+
 void frm_S_dayReport_Pelvane::lsQuery() {
     const QString header = production::headerStatement(
         lblseq->text(), lblEquipment_code->text(), platform::now().toString(QStringLiteral("yyyy-MM-dd")));
@@ -331,7 +352,7 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
         }
         closeSharedResult();
 
-        slotWrapper(k)->SetbindRS(production::runListStatement(seqSub), kName);
+        screenkit::bindGrid(*slotWrapper(k), production::runListStatement(seqSub), kName);
 
         // The active row is the run a cancel acts on: the last one listed.
         slotWrapper(k)->SetFocus(0, slotGrid(k)->MaxRows());
@@ -344,7 +365,7 @@ void frm_S_dayReport_Pelvane::lsBottomQuery() {
 
     // While the guard holds the SELECT back the statement returns no rows: the grid
     // is simply empty, which is no error.
-    cSS6->SetbindRS(materials, kName);
+    screenkit::bindGrid(*cSS6, materials, kName);
 
     const double total = panel::number(lblSangsan_Su->text());
     const int rows = ss6->MaxRows();
@@ -365,9 +386,7 @@ void frm_S_dayReport_Pelvane::lsTuip_Sum() {
 }
 
 void frm_S_dayReport_Pelvane::btnJakupJisi_Click() {
-    frm_S_Pelvane_Jakupjisi_List* list = forms::list();
-    forms::showScreen(list);
-    list->btnFind_Click();
+    nav::showList();
 }
 
 void frm_S_dayReport_Pelvane::btnExit_Click() {

@@ -11,9 +11,9 @@
 #include "trial/tds/Server.h"
 
 #include "database/tsql/EmbeddedConnection.h"
+#include "startup/Forms.h"
 #include "startup/PanelApp.h"
-#include "workorders/Forms.h"
-#include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
+#include "uikit/WidgetServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -177,6 +177,7 @@ int runMode(int argc, char** argv, const QString& file, const QString& traceFile
         return 1;
     }
     platform::Services s = platform::realServices();
+    uikit::addWidgetServices(s);
     s.folder = std::make_shared<FixedFolder>(folder);
     auto clock = std::make_shared<OffsetClock>();
     s.clock = clock;
@@ -205,7 +206,7 @@ int runMode(int argc, char** argv, const QString& file, const QString& traceFile
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }
-    return runPanel(app, [] { forms::showScreen(forms::list()); });
+    return runPanel(app, forms::showHome);
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 #include "uikit/clsSpread.h"
 
-#include "database/ModDB.h"
-#include "errorlog/ModFN.h"
 #include "platform/Services.h"
-#include "settings/Modini.h"
 
 #include <QKeyEvent>
 #include <QtGlobal>
@@ -126,40 +123,27 @@ void clsSpread::SetColType(int argCol, const QString& argHeadName, const QString
     g->setLocked(argCol, SpreadGrid::kAll, argLock);
 }
 
-int clsSpread::SetbindRS(const QString& argSql, const QString& argCaption) {
-    platform::setMousePointer(11);
-    if (!gAdoConnection)
-        gAdoConnection = db::createConnection();
-    if (!gAdoConnection || !gAdoConnection->isOpen()) {
-        platform::setMousePointer(0);
+int clsSpread::SetbindRS(RowSource& source) {
+    platform::BusyCursor busy;
+    QVector<QVector<QVariant>> rows;
+    switch (source.fetch(&rows)) {
+    case RowSource::NotConnected:
         return -99;
+    case RowSource::Failed:
+        busy.done();
+        source.reportFailure();
+        return 0;
+    case RowSource::Fetched:
+        break;
     }
     SpreadGrid* g = cSPR;
-    db::DbError err;
-    bool ok = gAdoConnection->setDefaultDatabase(gsDBName, &err);
-    if (ok)
-        ok = db::recordset().open(*gAdoConnection, argSql, &err);
-    if (ok && g) {
-        // One pass over the fetched rows; the layout set by SetInit and SetColType stays.
-        RedrawOff off(g);
-        g->SetMaxRows(0);
-        g->fillRows(gAdoRecordset->result().rows);
-    }
-    if (!ok) {
-        if (gAdoRecordset) {
-            gAdoRecordset->close();
-            gAdoRecordset.reset();
-        }
-        platform::setMousePointer(0);
-        if (err.number == db::kGeneralFailure)
-            OpenDatabase();
-        LogError(err, err.description, argCaption);
-        return 0;
-    }
-    const int rows = g ? g->MaxRows() : gAdoRecordset->recordCount();
-    gAdoRecordset->close();
-    platform::setMousePointer(0);
-    return rows;
+    if (!g)
+        return int(rows.size());
+    // One pass over the fetched rows; the layout set by SetInit and SetColType stays.
+    RedrawOff off(g);
+    g->SetMaxRows(0);
+    g->fillRows(rows);
+    return g->MaxRows();
 }
 
 QString clsSpread::GetText(int Col, int Row) {

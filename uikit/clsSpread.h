@@ -8,6 +8,19 @@
 
 #include "uikit/SpreadGrid.h"
 
+// Where SetbindRS takes its rows from. The caller owns the query and its failure path, so that
+// the grid wrapper knows nothing of connections, result sets or the error log.
+class RowSource {
+public:
+    enum Result { Fetched, NotConnected, Failed };
+    virtual ~RowSource() = default;
+    // Fetches every row of the query into rows: Fetched, NotConnected when there is no open
+    // connection to ask (nothing is run), Failed when the query failed.
+    virtual Result fetch(QVector<QVector<QVariant>>* rows) = 0;
+    // Reports a failed fetch; called once the hourglass is gone.
+    virtual void reportFailure() = 0;
+};
+
 class clsSpread : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +39,9 @@ public:
                     bool argShowSep, int argHalign, int argValign, bool argColHidden, bool argLock,
                     bool argPopup, bool argMultiLine, const QVariant& argColor,
                     const QString& argSpreadHeader);
-    // Fills the grid from a query: the row count, -99 when the connection is not open, 0 after a failure.
-    int SetbindRS(const QString& argSql, const QString& argCaption);
+    // Fills the grid with the rows of source, under the hourglass: the row count, -99 when the
+    // connection is not open, 0 after a failure (the grid keeps what it had).
+    int SetbindRS(RowSource& source);
 
     // Cell access. A column ID that no column carries reads as an invalid QVariant
     // and writes nothing (a warning names the ID).

@@ -1,13 +1,12 @@
 #include "workorders/WorkOrderStart.h"
 
-#include "production/frm_S_dayReport_Pelvane.h"
-#include "workorders/Forms.h"
 #include "workorders/ListStatements.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include "database/ModDB.h"
 #include "database/SqlText.h"
 #include "platform/Services.h"
+#include "screenkit/Navigation.h"
 #include "uikit/PanelDialogs.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
@@ -83,29 +82,21 @@ void startSelectedOrder(frm_S_Pelvane_Jakupjisi_List& list) {
         return;
     }
 
-    // Loading the screen (when it is not loaded) happens here, before its labels are filled.
-    frm_S_dayReport_Pelvane* day = forms::dayReport();
-    forms::showScreen(day);
-
-    const QDateTime now = platform::now();
-    day->lblProd_no->setText(cell("작업지시번호"));
-    day->lblseq->setText(seq);
-    day->lblEquipment_code->setText(equipment);
-    day->lblEquipment_Name->setText(cell("설비명"));
-    day->lblCustomer_Code->setText(cell("납품처코드"));
-    day->lblCustomer_Name->setText(cell("납품처"));
-    day->lblproduct_code->setText(cell("품번코드"));
-    day->lblemployee_no->setText(cell("작업자코드"));
-    day->lblColor->setText(cell("색상"));
-    day->lblPage->setText(QStringLiteral("1"));
-    day->lblPyunjik->setText(cell("편직조건"));
-    day->lblJakupdate->setText(cell("지시일자"));
-    day->lblJisi_su->setText(cell("지시수량"));
-    day->lbl_juya->setText(QStringLiteral("주간"));
-    day->lblSunBun->setText(QStringLiteral("0"));
-    day->lblStDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
-    day->lblStTime->setText(now.toString(QStringLiteral("HH:mm")));
-    day->lsQuery();
+    nav::OrderHeader header;
+    header.prodNo = cell("작업지시번호");
+    header.seq = seq;
+    header.equipmentCode = equipment;
+    header.equipmentName = cell("설비명");
+    header.customerCode = cell("납품처코드");
+    header.customerName = cell("납품처");
+    header.productCode = cell("품번코드");
+    header.employeeNo = cell("작업자코드");
+    header.colourCount = cell("색상");
+    header.knitCondition = cell("편직조건");
+    header.orderDate = cell("지시일자");
+    header.orderQty = cell("지시수량");
+    header.started = platform::now();
+    nav::openProduction(header);
 }
 
 } // namespace workorders

@@ -17,6 +17,7 @@
 #include "database/OdbcConnection.h"
 #include "database/tsql/EmbeddedConnection.h"
 #include "production/frm_S_dayReport_Pelvane.h"
+#include "startup/Forms.h"
 #include "startup/FrmSplash.h"
 #include "startup/PanelApp.h"
 #include "support/FakeServices.h"
@@ -26,9 +27,9 @@
 #include "trial/TrialServices.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/TouchButton.h"
+#include "uikit/WidgetServices.h"
 #include "uikit/clsSpread.h"
 #include "wire/WireFixture.h"
-#include "workorders/Forms.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QApplication>
@@ -726,7 +727,9 @@ private slots:
         s.clockSetter = clock;
         const quint16 port = quint16(server.hostPort().section(QLatin1Char(':'), 1).toUInt());
         s.http = std::make_shared<trial::LoopbackFetcher>(platform::realServices().http, port);
-        s.exit = platform::realServices().exit;
+        platform::Services widgets;
+        uikit::addWidgetServices(widgets);
+        s.exit = widgets.exit;
         platform::setServices(s);
         const QString file = file_;
         const bool wire = qgetenv("PANEL_ROAD_BACKEND") == "wire";

@@ -3,11 +3,11 @@
 // as the start of an order leaves it.
 #include "RunDb.h"
 #include "production/frm_S_dayReport_Pelvane.h"
+#include "startup/Forms.h"
 #include "support/ModalDriver.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/TouchButton.h"
 #include "uikit/clsSpread.h"
-#include "workorders/Forms.h"
 
 #include <QLabel>
 

@@ -7,11 +7,11 @@
 #include "database/Schema.h"
 #include "database/tsql/EmbeddedConnection.h"
 #include "platform/Services.h"
+#include "startup/Forms.h"
 #include "support/FakeServices.h"
 #include "support/HookConnection.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
-#include "workorders/Forms.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QAbstractButton>

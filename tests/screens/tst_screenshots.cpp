@@ -4,9 +4,9 @@
 #include "ScreenFixture.h"
 
 #include "production/frm_S_dayReport_Pelvane.h"
+#include "startup/Forms.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
-#include "workorders/Forms.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The work-order list: which orders it shows, how, and its top-bar buttons.
 #include "ScreenFixture.h"
 
+#include "startup/Forms.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
-#include "workorders/Forms.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "workorders/PanelLayout.h"
+#include "uikit/PanelLayout.h"
 
 #include "platform/Services.h"
 #include "uikit/SpreadGrid.h"

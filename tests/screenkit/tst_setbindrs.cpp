@@ -1,7 +1,9 @@
-// Filling a grid from a query: row counts, the closed connection and the failure path.
+// Filling a grid from a query on the shared connection: row counts, the closed connection
+// and the failure path.
 #include "database/ModDB.h"
 #include "errorlog/ModFN.h"
 #include "platform/Services.h"
+#include "screenkit/GridQuery.h"
 #include "settings/Modini.h"
 #include "support/FakeServices.h"
 #include "uikit/SpreadGrid.h"
@@ -134,7 +136,7 @@ void TestSetbindRS::fillsRows() {
     layOut(3);
     ws->SetColor(1, 2, 2, 2, QColor(0, 192, 0));
     script->result = rows(n);
-    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), n);
+    QCOMPARE(screenkit::bindGrid(*ws, QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), n);
     QCOMPARE(grid->MaxRows(), n);
     QCOMPARE(script->queries, QStringList{QStringLiteral("\nSELECT 1")});
     QCOMPARE(script->databases, QStringList{QStringLiteral("STOCK_PELVANE")});
@@ -160,7 +162,7 @@ void TestSetbindRS::nullValuesStayEmpty() {
     layOut(0);
     script->result.columns = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("extra")};
     script->result.rows = {{QVariant(), QVariant(), QStringLiteral("x")}};
-    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT 2"), QStringLiteral("frm_test")), 1);
+    QCOMPARE(screenkit::bindGrid(*ws, QStringLiteral("\nSELECT 2"), QStringLiteral("frm_test")), 1);
     QCOMPARE(grid->text(1, 1), QString());
     QCOMPARE(ws->ValueWithColID(QStringLiteral("양품수량"), 1), QVariant(0));
     QCOMPARE(grid->MaxCols(), 2); // fields beyond the layout are not added
@@ -180,7 +182,7 @@ void TestSetbindRS::closedConnection() {
     else
         gAdoConnection->close();
     script->result = rows(7);
-    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), -99);
+    QCOMPARE(screenkit::bindGrid(*ws, QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), -99);
     QVERIFY(gAdoConnection); // created when absent, never opened
     QCOMPARE(script->opens, 0);
     QVERIFY(script->queries.isEmpty());
@@ -203,7 +205,9 @@ void TestSetbindRS::failingQuery() {
     layOut(2);
     const QString text = QStringLiteral("Invalid object name 'B_NOTHING'.");
     script->failQuery = {number, text};
-    QCOMPARE(ws->SetbindRS(QStringLiteral("\nSELECT * FROM B_NOTHING"), QStringLiteral("frm_S_Test")), 0);
+    QCOMPARE(
+        screenkit::bindGrid(*ws, QStringLiteral("\nSELECT * FROM B_NOTHING"), QStringLiteral("frm_S_Test")),
+        0);
     QCOMPARE(script->opens, reopens);
     QVERIFY(!gAdoRecordset); // closed and made absent
     QCOMPARE(platform::mousePointer(), 0);
