@@ -50,6 +50,11 @@ QString connectionText() {
            QStringLiteral("; database =") + gsDBName + QStringLiteral(";");
 }
 
+void setBatch(const QStringList& statements) {
+    gsSQLBatch = statements;
+    gsSQL.clear();
+}
+
 RecordSet& recordset() {
     if (!gAdoRecordset)
         gAdoRecordset = std::make_unique<RecordSet>();

@@ -29,6 +29,10 @@ std::unique_ptr<Connection> createConnection();
 QString connectionText();
 // Makes sure the shared result set exists (created closed) and returns it.
 RecordSet& recordset();
+// Makes statements the batch, as the screens have always collected one: each statement
+// built in gsSQL and moved into gsSQLBatch, which leaves gsSQL empty.
+void setBatch(const QStringList& statements);
+
 // ExecSqlBatch without the error log: runs the statements in one transaction, rolls
 // back on the first failure and hands the error to the caller, who logs it.
 bool execBatch(const QStringList& statements, std::unique_ptr<Connection>& connection, DbError* error);

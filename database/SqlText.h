@@ -24,7 +24,19 @@ inline QString num(double value) {
     return platform::plainNumber(value);
 }
 
-// Appends one line to gsSQL, preceded by a line feed.
-void line(const QString& text);
+// A statement text built line by line, each line preceded by a line feed (so the text
+// begins with one), as every statement of the panel is written.
+class Statement {
+public:
+    Statement& line(const QString& text) {
+        text_ += QLatin1Char('\n');
+        text_ += text;
+        return *this;
+    }
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
 
 } // namespace sql

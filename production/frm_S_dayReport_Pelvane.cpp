@@ -2,12 +2,12 @@
 
 #include "production/RunEnd.h"
 #include "production/RunEntry.h"
-#include "production/ScreenStatements.h"
 
 #include "database/ModDB.h"
-#include "database/SqlText.h"
+#include "platform/Numbers.h"
 #include "platform/Services.h"
 #include "screenkit/GridQuery.h"
+#include "statements/ProductionStatements.h"
 #include "uikit/ActiveSizer.h"
 #include "uikit/PanelDialogs.h"
 #include "uikit/PanelLayout.h"
@@ -79,7 +79,7 @@ QString subOrderSuffix(int n) {
 }
 
 QString labelNumber(double v) {
-    return sql::num(v);
+    return platform::plainNumber(v);
 }
 
 void closeSharedResult() {
@@ -307,12 +307,12 @@ void frm_S_dayReport_Pelvane::showOrder(const nav::OrderHeader& h) {
 }
 
 void frm_S_dayReport_Pelvane::lsQuery() {
-    const QString header = production::headerStatement(
-        lblseq->text(), lblEquipment_code->text(), platform::now().toString(QStringLiteral("yyyy-MM-dd")));
+    gsSQL = stmt::headerStatement(lblseq->text(), lblEquipment_code->text(),
+                                  platform::now().toString(QStringLiteral("yyyy-MM-dd")));
 
     QString sunbun = QStringLiteral("0");
     QString total = QStringLiteral("0");
-    if (QueryExists(header, gAdoConnection, false, kCaption) && hasRow()) {
+    if (QueryExists(gsSQL, gAdoConnection, false, kCaption) && hasRow()) {
         sunbun = gAdoRecordset->text(QStringLiteral("순번"));
         total = gAdoRecordset->text(QStringLiteral("양품수량"));
     }
@@ -341,7 +341,8 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
     for (int k = 1; k <= 5; ++k) {
         const QString seqSub = lblseq->text() + subOrderSuffix(start + k - 1);
 
-        if (QueryExists(production::subOrderStatement(seqSub), gAdoConnection, false, kCaption) && hasRow()) {
+        gsSQL = stmt::subOrderStatement(seqSub);
+        if (QueryExists(gsSQL, gAdoConnection, false, kCaption) && hasRow()) {
             slotColorLabel(k)->setText(gAdoRecordset->text(QStringLiteral("색상")));
             slotJisiLabel(k)->setText(gAdoRecordset->text(QStringLiteral("지시수량")));
             slotSangsanLabel(k)->setText(gAdoRecordset->text(QStringLiteral("양품수량")));
@@ -352,7 +353,8 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
         }
         closeSharedResult();
 
-        screenkit::bindGrid(*slotWrapper(k), production::runListStatement(seqSub), kName);
+        gsSQL = stmt::runListStatement(seqSub);
+        screenkit::bindGrid(*slotWrapper(k), gsSQL, kName);
 
         // The active row is the run a cancel acts on: the last one listed.
         slotWrapper(k)->SetFocus(0, slotGrid(k)->MaxRows());
@@ -360,12 +362,11 @@ void frm_S_dayReport_Pelvane::lsColor_Query() {
 }
 
 void frm_S_dayReport_Pelvane::lsBottomQuery() {
-    const QString materials =
-        production::materialsStatement(lblCustomer_Code->text(), lblproduct_code->text());
+    gsSQL = stmt::materialsStatement(lblCustomer_Code->text(), lblproduct_code->text());
 
     // While the guard holds the SELECT back the statement returns no rows: the grid
     // is simply empty, which is no error.
-    screenkit::bindGrid(*cSS6, materials, kName);
+    screenkit::bindGrid(*cSS6, gsSQL, kName);
 
     const double total = panel::number(lblSangsan_Su->text());
     const int rows = ss6->MaxRows();

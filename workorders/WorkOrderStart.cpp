@@ -1,12 +1,11 @@
 #include "workorders/WorkOrderStart.h"
 
-#include "workorders/ListStatements.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include "database/ModDB.h"
-#include "database/SqlText.h"
 #include "platform/Services.h"
 #include "screenkit/Navigation.h"
+#include "statements/WorkOrderStatements.h"
 #include "uikit/PanelDialogs.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
@@ -21,7 +20,8 @@ const QString kMachineBusy = QStringLiteral("이미 가동중인 설비입니다
 // The state of another order of the machine that is in progress: "2" when there is
 // one, "" when there is none, an invalid QVariant when the check failed.
 QVariant otherOrderInProgress(const QString& equipment, const QString& seq) {
-    return QueryScalar(busyCheckStatement(equipment, seq), gAdoConnection, kLocation);
+    gsSQL = stmt::busyCheckStatement(equipment, seq);
+    return QueryScalar(gsSQL, gAdoConnection, kLocation);
 }
 
 bool isInProgress(const QVariant& endYn) {
@@ -53,7 +53,8 @@ void startSelectedOrder(frm_S_Pelvane_Jakupjisi_List& list) {
 
     // The update carries the machine condition itself (startStatement); the read-back
     // below catches what remains. A finished order is never reopened.
-    gsSQLBatch = QStringList{startStatement(equipment, seq)};
+    gsSQL = stmt::startStatement(equipment, seq);
+    gsSQLBatch = QStringList{gsSQL};
     if (!ExecSqlBatch(gsSQLBatch, gAdoConnection, list.objectName())) {
         platform::services().messageBoxes->show(QStringLiteral("저장실패"), QStringLiteral("오류"),
                                                 platform::MsgIcon::Critical);
@@ -61,10 +62,7 @@ void startSelectedOrder(frm_S_Pelvane_Jakupjisi_List& list) {
     }
 
     // Confirm what the update did: the order must now be in progress, alone on its machine.
-    gsSQL.clear();
-    sql::line(QStringLiteral("Select end_yn"));
-    sql::line(QStringLiteral("From B_JAKUPJISI_MASTER"));
-    sql::line(QStringLiteral("Where Seq = '") + sql::esc(seq) + QStringLiteral("'"));
+    gsSQL = stmt::orderStateStatement(seq);
     const QVariant own = QueryScalar(gsSQL, gAdoConnection, kLocation);
     if (!own.isValid())
         return;

@@ -1,12 +1,12 @@
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include "uikit/PanelLayout.h"
-#include "workorders/ListStatements.h"
 #include "workorders/WorkOrderStart.h"
 
 #include "database/ModDB.h"
 #include "platform/Services.h"
 #include "screenkit/GridQuery.h"
+#include "statements/WorkOrderStatements.h"
 #include "uikit/ActiveSizer.h"
 #include "uikit/PanelDialogs.h"
 #include "uikit/SpreadGrid.h"
@@ -118,7 +118,8 @@ void frm_S_Pelvane_Jakupjisi_List::lsSSInit() {
 }
 
 void frm_S_Pelvane_Jakupjisi_List::lsQuery() {
-    screenkit::bindGrid(*cSS, workorders::listStatement(), objectName());
+    gsSQL = stmt::listStatement();
+    screenkit::bindGrid(*cSS, gsSQL, objectName());
 
     // A rebind gives every row the normal background again; paint the orders in progress.
     const int rows = ss->MaxRows();

@@ -3,9 +3,9 @@
 
 #include "production/frm_S_dayReport_Pelvane.h"
 #include "startup/Forms.h"
+#include "statements/WorkOrderStatements.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
-#include "workorders/ListStatements.h"
 #include "workorders/frm_S_Pelvane_Jakupjisi_List.h"
 
 #include <QtTest>
@@ -237,7 +237,7 @@ private slots:
             machineText + "'\n    AND end_yn = '2'\n    AND seq <> '" + seqText +
             "'\n)X ON X.busy = 0\nWhere B_JM.Seq = '" + seqText + "'\nAND B_JM.end_yn <> '3'";
         QCOMPARE(updates, QStringList{expected});
-        QCOMPARE(workorders::startStatement(machine, seq), expected);
+        QCOMPARE(stmt::startStatement(machine, seq), expected);
         QCOMPARE(state(seqText), QStringLiteral("2"));
     }
 

@@ -1,9 +1,8 @@
 #pragma once
-// Statements of the work-order list and its start: pure functions from values to
-// texts, built in gsSQL (which they leave holding the text) and returned.
+// Statements of the work-order list and of the start of an order: values in, text out.
 #include <QString>
 
-namespace workorders {
+namespace stmt {
 
 // The orders not yet finished, with their produced quantities and colour counts.
 QString listStatement();
@@ -16,4 +15,7 @@ QString busyCheckStatement(const QString& equipment, const QString& seq);
 // started by another panel after the check still keeps this one from starting.
 QString startStatement(const QString& equipment, const QString& seq);
 
-} // namespace workorders
+// The end_yn of the order itself (read back after the start).
+QString orderStateStatement(const QString& seq);
+
+} // namespace stmt

@@ -1,12 +1,14 @@
 #pragma once
 // The whole batch of an ended run, in the order the server must run it:
 // production record, stock and lot postings, work-order and closing updates.
-#include "production/StockPosting.h"
+#include "statements/RunStatements.h"
+#include "statements/StockPosting.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-namespace production {
+namespace stmt {
 
 // Everything a run's batch is built from, read from the screen before anything is sent.
 struct RunValues {
@@ -16,8 +18,7 @@ struct RunValues {
     QList<MaterialUse> materials;
 };
 
-// Fills gsSQLBatch with the 11 + 3n statements of the run numbered opSeq
-// (today and now from the panel clock); the trailing empty slot is dropped.
-void buildRunBatch(const RunValues& run, const QString& opSeq);
+// The 11 + 3n statements of the run numbered opSeq; today and now are stamp's.
+QStringList runBatch(const RunValues& run, const QString& opSeq, const Stamp& stamp);
 
-} // namespace production
+} // namespace stmt

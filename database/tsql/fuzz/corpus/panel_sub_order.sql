@@ -14,4 +14,3 @@ LEFT JOIN (
     GROUP BY seq_sub
 )P_SM on P_SM.seq_sub = B_JMS.seq_sub
 WHERE B_JMS.Seq_Sub = '2026120101001'
-GO
