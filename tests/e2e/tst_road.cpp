@@ -754,6 +754,8 @@ private slots:
             });
         }
         driver_ = std::make_unique<ModalDriver>();
+        // A modal dialog that no step expects is closed at once and fails the walk.
+        driver_->closeUnexpected();
 
         // The walk runs inside the program's own event loop, as the operator's touches would; it
         // begins once the splash stands (the version check runs a local loop of its own before).
@@ -775,20 +777,6 @@ private slots:
             }
         });
         begin.start(10);
-        // A modal dialog that no step expects is closed after two seconds and fails the walk.
-        QStringList unexpected;
-        int modalTicks = 0;
-        QTimer guard;
-        connect(&guard, &QTimer::timeout, [&] {
-            QWidget* m = QApplication::activeModalWidget();
-            modalTicks = (m && driver_ && driver_->pending() == 0) ? modalTicks + 1 : 0;
-            if (modalTicks >= 10) {
-                unexpected << m->objectName();
-                modalTicks = 0;
-                m->close();
-            }
-        });
-        guard.start(200);
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
@@ -796,7 +784,7 @@ private slots:
         const int code = runPanel(*qobject_cast<QApplication*>(QCoreApplication::instance()),
                                   [] { forms::showScreen(forms::list()); });
         watchdog.stop();
-        guard.stop();
+        const QStringList unexpected = driver_->unexpected();
         const QString report = driver_->report();
         driver_.reset();
         forms::unloadAll();

@@ -1,12 +1,14 @@
 // Stock and lot postings run on the embedded database: balances, shifts of
 // later rows, look-ups per item and customer, and all-or-nothing batches.
-#include "RunDb.h"
+#include "RunScreen.h"
 #include "statements/RunBatch.h"
 #include "statements/StockPosting.h"
 #include "support/HookConnection.h"
 
 using namespace stmt;
-using runtest::RunDb;
+using runtest::invariantViolation;
+using runtest::kWrittenTables;
+using testsupport::PlantDb;
 
 namespace {
 
@@ -18,7 +20,7 @@ class TestPostings : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::FakeServices> fake;
-    std::unique_ptr<RunDb> db;
+    std::unique_ptr<PlantDb> db;
 
     void product(const QString& code) {
         QVERIFY(db->exec("INSERT INTO B_PRODUCT_MASTER (product_code, product_name) VALUES ('" + code +
@@ -52,8 +54,9 @@ class TestPostings : public QObject {
 private slots:
     void init() {
         fake = std::make_unique<testsupport::FakeServices>();
-        db = std::make_unique<RunDb>(*fake);
-        QVERIFY(db->ok);
+        db = std::make_unique<PlantDb>();
+        QVERIFY(db->ok());
+        QVERIFY(db->connectPanel());
         gsUserID.clear();
     }
     void cleanup() {
@@ -233,7 +236,7 @@ private slots:
             v.materials = r.materials;
             QVERIFY(ExecSqlBatch(runBatch(v, QString("20260314%1").arg(++n, 3, 10, QChar('0')), stamp()),
                                  gAdoConnection, "tst_postings"));
-            const QString violation = db->invariantViolation({"P1", "P2"});
+            const QString violation = invariantViolation(*db, {"P1", "P2"});
             QVERIFY2(violation.isEmpty(), qPrintable(QString("after run %1: %2").arg(n).arg(violation)));
         }
         QCOMPARE(db->count("P_SANGSAN_MASTER"), runs.size());
@@ -257,17 +260,12 @@ private slots:
         product("M1");
         row("S_PRODUCT_STORE", "P1", "C1", "2026-03-20", 5, 0, 5); // a later row the run would shift
         QVERIFY(db->exec("INSERT INTO B_JAKUPJISI_MASTER (seq, END_YN, Qty) VALUES ('2603140001', '2', 3)"));
-        const QString before = db->dump();
+        const QString before = db->dump(kWrittenTables);
 
-        const QString file = db->path;
-        db::setConnectionFactory([file, failAt] {
-            auto c =
-                std::make_unique<testsupport::HookConnection>(std::make_unique<db::EmbeddedConnection>(file));
-            c->failExecuteAt = failAt;
-            c->failure = {8152, QStringLiteral("injected failure")};
-            return c;
-        });
-        QVERIFY(OpenDatabase());
+        testsupport::HookState* conn = db->connectPanel();
+        QVERIFY(conn);
+        conn->failExecuteAt = failAt;
+        conn->failure = {8152, QStringLiteral("injected failure")};
         RunValues v;
         v.prodNo = "W1";
         v.seq = "2603140001";
@@ -282,7 +280,7 @@ private slots:
         const QStringList batch = runBatch(v, "20260314001", stamp());
         QCOMPARE(batch.size(), 17);
         QVERIFY(!ExecSqlBatch(batch, gAdoConnection, "tst_postings"));
-        QCOMPARE(db->dump(), before);
+        QCOMPARE(db->dump(kWrittenTables), before);
         QCOMPARE(fake->boxes->shown.size(), 1);
         QCOMPARE(fake->boxes->shown[0].text, QString("injected failure"));
     }

@@ -6,6 +6,7 @@
 #include "screenkit/GridQuery.h"
 #include "settings/Modini.h"
 #include "support/FakeServices.h"
+#include "support/SqliteConnection.h"
 #include "uikit/SpreadGrid.h"
 #include "uikit/clsSpread.h"
 
@@ -13,53 +14,6 @@
 #include <QTest>
 
 namespace {
-
-// What every fake connection of one test shares.
-struct Script {
-    db::QueryResult result;
-    db::DbError failQuery; // set: query() fails with it
-    bool opensOk = true;
-    int opens = 0;
-    QStringList queries;
-    QStringList databases;
-    QList<int> pointerAtQuery;
-};
-
-class FakeConnection : public db::Connection {
-public:
-    FakeConnection(std::shared_ptr<Script> s, bool open) : s_(std::move(s)), open_(open) {}
-    bool open(const QString&, db::DbError* err) override {
-        ++s_->opens;
-        open_ = s_->opensOk;
-        if (!open_ && err)
-            *err = {-1, QStringLiteral("no server")};
-        return open_;
-    }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    bool setDefaultDatabase(const QString& name, db::DbError*) override {
-        s_->databases << name;
-        return true;
-    }
-    bool execute(const QString&, db::DbError*) override { return true; }
-    bool query(const QString& sql, db::QueryResult* out, db::DbError* err) override {
-        s_->queries << sql;
-        s_->pointerAtQuery << platform::mousePointer();
-        if (s_->failQuery.isSet()) {
-            *err = s_->failQuery;
-            return false;
-        }
-        *out = s_->result;
-        return true;
-    }
-    bool beginTransaction(db::DbError*) override { return true; }
-    bool commit(db::DbError*) override { return true; }
-    bool rollback(db::DbError*) override { return true; }
-
-private:
-    std::shared_ptr<Script> s_;
-    bool open_;
-};
 
 db::QueryResult rows(int n) {
     db::QueryResult r;
@@ -87,16 +41,22 @@ private slots:
 private:
     void layOut(int rowsBefore);
     std::unique_ptr<testsupport::FakeServices> fake;
-    std::shared_ptr<Script> script;
+    std::unique_ptr<testsupport::SqliteBackend> backend;
+    testsupport::HookState* script = nullptr; // what the panel's connections did
     std::unique_ptr<SpreadGrid> grid;
     std::unique_ptr<clsSpread> ws;
 };
 
 void TestSetbindRS::init() {
     fake = std::make_unique<testsupport::FakeServices>();
-    script = std::make_shared<Script>();
-    db::setConnectionFactory([s = script] { return std::make_unique<FakeConnection>(s, false); });
-    gAdoConnection = std::make_unique<FakeConnection>(script, true);
+    backend = std::make_unique<testsupport::SqliteBackend>();
+    db::setConnectionFactory(backend->factory());
+    // The panel's connection, open; what it did until now is not counted.
+    gAdoConnection = db::createConnection();
+    db::DbError err;
+    QVERIFY(gAdoConnection->open(QString(), &err));
+    *backend->state = testsupport::HookState{};
+    script = backend->state.get();
     gAdoRecordset.reset();
     gsDBName = QStringLiteral("STOCK_PELVANE");
     grid = std::make_unique<SpreadGrid>();
@@ -110,7 +70,8 @@ void TestSetbindRS::cleanup() {
     gAdoConnection.reset();
     gAdoRecordset.reset();
     db::setConnectionFactory({});
-    platform::setMousePointer(0);
+    platform::setMousePointer(platform::kDefaultPointer);
+    backend.reset();
     fake.reset();
 }
 
@@ -135,11 +96,11 @@ void TestSetbindRS::fillsRows() {
     QFETCH(int, n);
     layOut(3);
     ws->SetColor(1, 2, 2, 2, QColor(0, 192, 0));
-    script->result = rows(n);
+    script->canned.insert(QStringLiteral("\nSELECT 1"), rows(n));
     QCOMPARE(screenkit::bindGrid(*ws, QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), n);
     QCOMPARE(grid->MaxRows(), n);
-    QCOMPARE(script->queries, QStringList{QStringLiteral("\nSELECT 1")});
-    QCOMPARE(script->databases, QStringList{QStringLiteral("STOCK_PELVANE")});
+    QCOMPARE(script->queried, QStringList{QStringLiteral("\nSELECT 1")});
+    QCOMPARE(script->defaultDatabases, QStringList{QStringLiteral("STOCK_PELVANE")});
     QCOMPARE(script->pointerAtQuery, QList<int>{11});
     QCOMPARE(platform::mousePointer(), 0);
     QVERIFY(!gAdoRecordset || !gAdoRecordset->isOpen());
@@ -160,8 +121,10 @@ void TestSetbindRS::fillsRows() {
 
 void TestSetbindRS::nullValuesStayEmpty() {
     layOut(0);
-    script->result.columns = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("extra")};
-    script->result.rows = {{QVariant(), QVariant(), QStringLiteral("x")}};
+    db::QueryResult withNulls;
+    withNulls.columns = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("extra")};
+    withNulls.rows = {{QVariant(), QVariant(), QStringLiteral("x")}};
+    script->canned.insert(QStringLiteral("\nSELECT 2"), withNulls);
     QCOMPARE(screenkit::bindGrid(*ws, QStringLiteral("\nSELECT 2"), QStringLiteral("frm_test")), 1);
     QCOMPARE(grid->text(1, 1), QString());
     QCOMPARE(ws->ValueWithColID(QStringLiteral("양품수량"), 1), QVariant(0));
@@ -181,11 +144,11 @@ void TestSetbindRS::closedConnection() {
         gAdoConnection.reset();
     else
         gAdoConnection->close();
-    script->result = rows(7);
+    script->canned.insert(QStringLiteral("\nSELECT 1"), rows(7));
     QCOMPARE(screenkit::bindGrid(*ws, QStringLiteral("\nSELECT 1"), QStringLiteral("frm_test")), -99);
     QVERIFY(gAdoConnection); // created when absent, never opened
     QCOMPARE(script->opens, 0);
-    QVERIFY(script->queries.isEmpty());
+    QVERIFY(script->queried.isEmpty());
     QVERIFY(fake->boxes->shown.isEmpty());
     QCOMPARE(platform::mousePointer(), 0);
     QCOMPARE(grid->MaxRows(), 2);
@@ -204,7 +167,8 @@ void TestSetbindRS::failingQuery() {
     QFETCH(int, reopens);
     layOut(2);
     const QString text = QStringLiteral("Invalid object name 'B_NOTHING'.");
-    script->failQuery = {number, text};
+    script->failWhen = [](const QString&) { return true; };
+    script->failure = {number, text};
     QCOMPARE(
         screenkit::bindGrid(*ws, QStringLiteral("\nSELECT * FROM B_NOTHING"), QStringLiteral("frm_S_Test")),
         0);

@@ -3,6 +3,7 @@
 //   fuzz_seeds DIR           writes the seeds into DIR
 //   fuzz_seeds --check DIR   fails when the seeds in DIR differ from the builders' texts
 // The values are those of the plant of tst_tsql_passes, which runs every seed.
+#include "SampleRun.h"
 #include "statements/ProductionStatements.h"
 #include "statements/RunBatch.h"
 #include "statements/StartupStatements.h"
@@ -39,18 +40,10 @@ QList<QPair<QString, QString>> seeds() {
         {QStringLiteral("finish"), stmt::finishStatement(seq)},
         {QStringLiteral("server_clock"), stmt::serverClockQuery()},
     };
-    stmt::RunValues run;
+    stmt::RunValues run = tsqltest::sampleRun();
     run.prodNo = QStringLiteral("N5");
-    run.seq = seq;
     run.seqSub = seqSub;
     run.sunbun = QStringLiteral("2");
-    run.equipment = QStringLiteral("M1");
-    run.product = QStringLiteral("P1");
-    run.customer = QStringLiteral("C1");
-    run.employee = QStringLiteral("E1");
-    run.orderDate = QStringLiteral("2026-12-01");
-    run.startTime = QStringLiteral("08:00");
-    run.ordered = 1000;
     run.runQty = 12.5;
     run.materials = {{QStringLiteral("M-A"), 4}, {QStringLiteral("P2"), -0.5}};
     const QStringList batch = stmt::runBatch(run, QStringLiteral("20261201004"),

@@ -1,6 +1,7 @@
 // The embedded database as a connection: opening, typed results, statement
 // texts with several statements, transactions and their locks, failures.
 #include "TsqlFixture.h"
+#include "support/DbCheck.h"
 
 #include <QFile>
 #include <QtTest>
@@ -115,8 +116,7 @@ void EmbeddedConnectionTest::severalStatements() {
     QVERIFY(fx.ok());
     db::DbError err;
     // Two statements and a trailing comment in one text: both run; a query reads the first result.
-    QVERIFY2(fx.conn->execute(QStringLiteral("UPDATE T SET i = 1; UPDATE T SET r = 2 -- done"), &err),
-             qPrintable(err.description));
+    QVERIFY_DB(fx.conn->execute(QStringLiteral("UPDATE T SET i = 1; UPDATE T SET r = 2 -- done"), &err), err);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT i + r FROM T")), QVariant(3.0));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT 'first' AS a\nSELECT 'second' AS b")),
              QVariant(QStringLiteral("first")));
@@ -147,10 +147,8 @@ void EmbeddedConnectionTest::insertWithoutColumnListSkipsTheIdentity() {
     const QString values =
         QStringLiteral("VALUES ('P1', 'C1', '2026-12-01', 'd', 'd1', 1, '', '', 0, 'k', '0', 1, "
                        "'2026-12-01', '000000', '')");
-    QVERIFY2(fx.conn->execute(QStringLiteral("INSERT INTO S_PRODUCT_STORE ") + values, &err),
-             qPrintable(err.description));
-    QVERIFY2(fx.conn->execute(QStringLiteral("INSERT INTO S_PRODUCT_STORE ") + values, &err),
-             qPrintable(err.description));
+    QVERIFY_DB(fx.conn->execute(QStringLiteral("INSERT INTO S_PRODUCT_STORE ") + values, &err), err);
+    QVERIFY_DB(fx.conn->execute(QStringLiteral("INSERT INTO S_PRODUCT_STORE ") + values, &err), err);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT MAX(idx) FROM S_PRODUCT_STORE")), QVariant(qlonglong(2)));
 }
 
@@ -166,7 +164,7 @@ void EmbeddedConnectionTest::writerWaitsThenReportsBusy() {
     QVERIFY(!other.beginTransaction(&err));
     QCOMPARE(err.number, tsql::kSqliteBase + SQLITE_BUSY);
     QVERIFY(fx.conn->commit(&err));
-    QVERIFY2(other.beginTransaction(&err), qPrintable(err.description));
+    QVERIFY_DB(other.beginTransaction(&err), err);
     QVERIFY(other.execute(QStringLiteral("UPDATE T SET i = 7"), &err));
     QVERIFY(other.commit(&err));
     QCOMPARE(fx.scalar(QStringLiteral("SELECT i FROM T")), QVariant(qlonglong(7)));
@@ -181,8 +179,7 @@ void EmbeddedConnectionTest::readersGoOnWhileAWriterHoldsTheLock() {
     QVERIFY(fx.conn->beginTransaction(&err));
     QVERIFY(fx.conn->execute(QStringLiteral("UPDATE T SET i = 8"), &err));
     db::QueryResult r;
-    QVERIFY2(other.query(QStringLiteral("SELECT ISNULL(i, -1) AS i FROM T"), &r, &err),
-             qPrintable(err.description));
+    QVERIFY_DB(other.query(QStringLiteral("SELECT ISNULL(i, -1) AS i FROM T"), &r, &err), err);
     QCOMPARE(r.rows.value(0).value(0), QVariant(qlonglong(-1))); // the uncommitted change is not seen
     QVERIFY(fx.conn->commit(&err));
 }
@@ -260,7 +257,7 @@ void EmbeddedConnectionTest::repeatedTextsRunAfresh() {
     db::EmbeddedConnection other(fx.path);
     other.setBusyTimeout(50);
     QVERIFY(other.open(QString(), &err));
-    QVERIFY2(other.execute(QStringLiteral("UPDATE T SET i = 3"), &err), qPrintable(err.description));
+    QVERIFY_DB(other.execute(QStringLiteral("UPDATE T SET i = 3"), &err), err);
     QCOMPARE(fx.scalar(QStringLiteral("SELECT MAX(i) FROM T")), QVariant(qlonglong(3)));
 }
 

@@ -2,6 +2,7 @@
 // translation and prepared statement, and every text still gives exactly what it gives
 // with its values written into the SQLite text, whatever ran before it.
 #include "TsqlFixture.h"
+#include "support/DbCheck.h"
 
 #include "database/tsql/Lexer.h"
 #include "statements/ProductionStatements.h"
@@ -296,7 +297,7 @@ void TsqlParameters::textsOfOneShapeShareATranslation() {
         for (const QString& text : posting(stmt::Movement::SemiConsumed, code, QStringLiteral("C1"), doc, qty,
                                            QStringLiteral("2026-12-01"))) {
             db::DbError err;
-            QVERIFY2(fx.conn->execute(text, &err), qPrintable(err.description));
+            QVERIFY_DB(fx.conn->execute(text, &err), err);
         }
     };
     post(QStringLiteral("Y1"), QStringLiteral("20261201001001"), 30);

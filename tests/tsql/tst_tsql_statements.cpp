@@ -1,6 +1,8 @@
 // Every statement the panel sends, from the builders the screens call, run through the
 // embedded database on a small plant, giving what the server gives.
+#include "SampleRun.h"
 #include "TsqlFixture.h"
+#include "support/DbCheck.h"
 
 #include "statements/ProductionStatements.h"
 #include "statements/RunBatch.h"
@@ -164,8 +166,8 @@ void TsqlStatements::equipmentCheck() {
 
 void TsqlStatements::startOrder() {
     db::DbError err;
-    QVERIFY2(runBatch({stmt::startStatement(QStringLiteral("M2"), QStringLiteral("2026120102"))}, &err),
-             qPrintable(err.description));
+    QVERIFY_DB(runBatch({stmt::startStatement(QStringLiteral("M2"), QStringLiteral("2026120102"))}, &err),
+               err);
     QCOMPARE(m_fx->scalar(QStringLiteral("SELECT END_YN FROM B_JAKUPJISI_MASTER WHERE seq = '2026120102'")),
              QVariant(QStringLiteral("2")));
 }
@@ -258,16 +260,14 @@ void TsqlStatements::slotRuns() {
 
 void TsqlStatements::cancelRun() {
     db::DbError err;
-    QVERIFY2(runBatch(stmt::cancelStatements(QStringLiteral("20261201002001")), &err),
-             qPrintable(err.description));
+    QVERIFY_DB(runBatch(stmt::cancelStatements(QStringLiteral("20261201002001")), &err), err);
     QCOMPARE(m_fx->scalar(
                  QStringLiteral("SELECT COUNT(*) FROM P_SANGSAN_MASTER WHERE Op_Seq_sub = '20261201002001'")),
              QVariant(qlonglong(0)));
     QCOMPARE(m_fx->scalar(QStringLiteral("SELECT COUNT(*) FROM P_PRODUCT_IPGO")), QVariant(qlonglong(0)));
     QCOMPARE(m_fx->scalar(QStringLiteral("SELECT COUNT(*) FROM P_SANGSAN_MASTER")), QVariant(qlonglong(3)));
     // A second cancel of the same run deletes nothing and still succeeds.
-    QVERIFY2(runBatch(stmt::cancelStatements(QStringLiteral("20261201002001")), &err),
-             qPrintable(err.description));
+    QVERIFY_DB(runBatch(stmt::cancelStatements(QStringLiteral("20261201002001")), &err), err);
 }
 
 void TsqlStatements::materials() {
@@ -295,9 +295,9 @@ void TsqlStatements::materialsGuard() {
                          nullptr) == SQLITE_OK);
     db::QueryResult r;
     db::DbError err;
-    QVERIFY2(
+    QVERIFY_DB(
         m_fx->conn->query(stmt::materialsStatement(QStringLiteral("C1"), QStringLiteral("P1")), &r, &err),
-        qPrintable(err.description));
+        err);
     QVERIFY(r.columns.isEmpty());
     QVERIFY(r.rows.isEmpty());
     // IS NOT NULL runs exactly then.
@@ -313,23 +313,14 @@ void TsqlStatements::endOfRunBatch() {
     const QString op = QStringLiteral("20261201005");
     const QString opSub = op + QStringLiteral("001");
     QCOMPARE(m_fx->scalar(stmt::opSeqQuery(QStringLiteral("20261201"))), QVariant(op));
-    stmt::RunValues run;
+    stmt::RunValues run = sampleRun();
     run.prodNo = QStringLiteral("WO-1");
-    run.seq = QStringLiteral("2026120101");
     run.seqSub = QStringLiteral("2026120101002");
     run.sunbun = QStringLiteral("3");
-    run.equipment = QStringLiteral("M1");
-    run.product = QStringLiteral("P1");
-    run.customer = QStringLiteral("C1");
-    run.employee = QStringLiteral("E1");
-    run.orderDate = QStringLiteral("2026-12-01");
-    run.startTime = QStringLiteral("08:00");
-    run.ordered = 1000;
     run.runQty = 30;
     run.materials = {{QStringLiteral("M-A"), 60}};
     db::DbError err;
-    QVERIFY2(runBatch(stmt::runBatch(run, op, kStamp), &err),
-             qPrintable(QStringLiteral("%1 %2").arg(err.number).arg(err.description)));
+    QVERIFY_DB(runBatch(stmt::runBatch(run, op, kStamp), &err), err);
 
     const db::QueryResult rec = m_fx->rows(
         QStringLiteral(
@@ -402,10 +393,10 @@ void TsqlStatements::ledgerBalances() {
                        "('X1', '2026-12-03', 40), ('X3', '2026-12-01', 1000);"));
     db::DbError err;
     const QString opSub = QStringLiteral("20261201009001");
-    QVERIFY2(runBatch(stmt::ledgerPosting(stmt::Movement::SemiAdded, code, QStringLiteral("C1"), opSub, 30,
-                                          QStringLiteral("0"), QStringLiteral("2026-12-01"), QString()),
-                      &err),
-             qPrintable(QStringLiteral("%1 %2").arg(err.number).arg(err.description)));
+    QVERIFY_DB(runBatch(stmt::ledgerPosting(stmt::Movement::SemiAdded, code, QStringLiteral("C1"), opSub, 30,
+                                            QStringLiteral("0"), QStringLiteral("2026-12-01"), QString()),
+                        &err),
+               err);
     const QVariant added =
         m_fx->scalar(QStringLiteral("SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE IPGO_NO_SUB = '") + opSub +
                      QLatin1Char('\''));
@@ -431,7 +422,7 @@ void TsqlStatements::longKeyWrittenUnquoted() {
         QStringLiteral("2026-12-01"), QStringLiteral("09:05"), QStringLiteral("0"), 1, QStringLiteral("E1"),
         QStringLiteral("2"), QStringLiteral("2026-12-01"), QStringLiteral("08:00"), kStamp);
     db::DbError err;
-    QVERIFY2(m_fx->conn->execute(updates.at(1), &err), qPrintable(err.description));
+    QVERIFY_DB(m_fx->conn->execute(updates.at(1), &err), err);
     QCOMPARE(m_fx->scalar(
                  QStringLiteral("SELECT Seq_Sub FROM P_SANGSAN_MASTER WHERE Op_seq_sub = '20261201001001'")),
              QVariant(key));
@@ -442,8 +433,7 @@ void TsqlStatements::longKeyWrittenUnquoted() {
 
 void TsqlStatements::finishOrder() {
     db::DbError err;
-    QVERIFY2(runBatch({stmt::finishStatement(QStringLiteral("2026120101"))}, &err),
-             qPrintable(err.description));
+    QVERIFY_DB(runBatch({stmt::finishStatement(QStringLiteral("2026120101"))}, &err), err);
     QCOMPARE(m_fx->scalar(QStringLiteral("SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE seq = '2026120101'")),
              QVariant(QStringLiteral("3")));
     QCOMPARE(m_fx->scalar(QStringLiteral("SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE end_yn = '3'")),
