@@ -83,7 +83,7 @@ void reportError(const DbError& error, const QString& message, const QString& lo
 } // namespace db
 
 bool OpenDatabase() {
-    platform::setMousePointer(11);
+    platform::BusyCursor busy;
     db::DbError err;
     gAdoConnection = db::createConnection();
     bool ok = gAdoConnection != nullptr;
@@ -93,15 +93,14 @@ bool OpenDatabase() {
         ok = gAdoConnection->open(db::connectionText(), &err);
     if (ok)
         ok = gAdoConnection->setDefaultDatabase(gsDBName, &err);
-    if (ok) {
-        platform::setMousePointer(0);
+    if (ok)
         return true;
-    }
+    // The box is shown under the hourglass, which goes before the connection is dropped.
     platform::services().messageBoxes->show(QStringLiteral("데이타베이스를 OPEN 할수 없습니다.") +
                                                 QLatin1Char('\n') + QStringLiteral("CAUSE - ") +
                                                 err.description,
                                             kTitle, platform::MsgIcon::Exclamation);
-    platform::setMousePointer(0);
+    busy.done();
     gAdoConnection.reset();
     return false;
 }
@@ -123,7 +122,7 @@ void ConfirmReconnect() {
 namespace db {
 
 bool execBatch(const QStringList& statements, std::unique_ptr<Connection>& connection, DbError* error) {
-    platform::setMousePointer(11);
+    platform::BusyCursor busy;
     if (isClosed(connection))
         OpenDatabase();
     DbError err;
@@ -145,7 +144,7 @@ bool execBatch(const QStringList& statements, std::unique_ptr<Connection>& conne
         if (!err.isSet())
             err = {kGeneralFailure, QString()};
     }
-    platform::setMousePointer(0);
+    busy.done();
     if (error)
         *error = err;
     return ok;

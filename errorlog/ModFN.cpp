@@ -70,7 +70,7 @@ void LogError(const db::DbError& error, const QString& message, const QString& l
     if (!message.isEmpty())
         platform::services().messageBoxes->show(message, QStringLiteral("PANEL_Pelvane"),
                                                 platform::MsgIcon::None);
-    platform::setMousePointer(0);
+    platform::setMousePointer(platform::kDefaultPointer);
     const QDateTime now = platform::now();
     const QString record = errorlog::buildRecord(error, message, location, now);
     QFile f(platform::programFolder() + QLatin1Char('/') + errorlog::fileNameFor(now.date()));

@@ -68,7 +68,7 @@ void addRun(frm_S_dayReport_Pelvane& screen, int slot) {
         return;
     }
     grid->SetMaxRows(rows + 1);
-    wrapper->SetInsertRow(rows + 1, -1);
+    wrapper->SetInsertRow(rows + 1, SpreadGrid::kAll);
     wrapper->SetText(0, rows + 1, kMarker);
 }
 

@@ -32,46 +32,26 @@ int slotLeft(int k) {
     return (k - 1) * kSlotPitch;
 }
 
-struct GridColumn {
-    const char* title;
-    const char* id;
-    int width;
-    bool number;
-    int decimals;
-    int halign; // 0 left, 1 right, 2 centre
-    bool hidden;
-    bool locked;
-    bool popup;
+const ColumnSpec kRunColumns[] = {
+    {"세부작업번호", "세부작업번호", 6, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, true, true, false},
+    {"순번", "순번", 8, SpreadGrid::TypeNumber, 0, SpreadGrid::AlignLeftTop, false, true, false},
+    {"양품수량", "양품수량", 12, SpreadGrid::TypeNumber, 2, SpreadGrid::AlignRightBottom, false, true, false},
 };
 
-const GridColumn kRunColumns[] = {
-    {"세부작업번호", "세부작업번호", 6, false, 2, 0, true, true, false},
-    {"순번", "순번", 8, true, 0, 0, false, true, false},
-    {"양품수량", "양품수량", 12, true, 2, 1, false, true, false},
+const ColumnSpec kMaterialColumns[] = {
+    {"제품코드", "제품코드", 6, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, true, true, false},
+    {"차종명", "차종명", 12, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, true, true, false},
+    {"구분", "구분", 8, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, false, true, false},
+    {"품번", "품번", 32, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, false, true, false},
+    {"Rev.No", "Rev.No", 8, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, true, true, false},
+    {"품명", "제품명", 35, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, false, true, false},
+    {"usage", "usage", 7, SpreadGrid::TypeNumber, 2, SpreadGrid::AlignLeftTop, false, true, false},
+    {"LOT NO", "LOT NO", 25, SpreadGrid::TypeText, 2, SpreadGrid::AlignLeftTop, true, true, true},
+    {"재고수량", "LOT재고", 12, SpreadGrid::TypeNumber, 0, SpreadGrid::AlignRightBottom, false, true, false},
+    {"투입수량", "투입수량", 12, SpreadGrid::TypeNumber, 2, SpreadGrid::AlignRightBottom, false, false,
+     false},
+    {"단위", "단위", 6, SpreadGrid::TypeText, 2, SpreadGrid::AlignCenter, false, true, false},
 };
-
-const GridColumn kMaterialColumns[] = {
-    {"제품코드", "제품코드", 6, false, 2, 0, true, true, false},
-    {"차종명", "차종명", 12, false, 2, 0, true, true, false},
-    {"구분", "구분", 8, false, 2, 0, false, true, false},
-    {"품번", "품번", 32, false, 2, 0, false, true, false},
-    {"Rev.No", "Rev.No", 8, false, 2, 0, true, true, false},
-    {"품명", "제품명", 35, false, 2, 0, false, true, false},
-    {"usage", "usage", 7, true, 2, 0, false, true, false},
-    {"LOT NO", "LOT NO", 25, false, 2, 0, true, true, true},
-    {"재고수량", "LOT재고", 12, true, 0, 1, false, true, false},
-    {"투입수량", "투입수량", 12, true, 2, 1, false, false, false},
-    {"단위", "단위", 6, false, 2, 2, false, true, false},
-};
-
-template <size_t N> void setColumns(clsSpread* wrapper, const GridColumn (&columns)[N]) {
-    for (size_t i = 0; i < N; ++i) {
-        const GridColumn& c = columns[i];
-        wrapper->SetColType(int(i) + 1, QString::fromUtf8(c.title), QString::fromUtf8(c.id), c.width,
-                            QString(), c.number ? 13 : 1, 60, c.decimals, true, c.halign, 2, c.hidden,
-                            c.locked, c.popup, false, QColor(Qt::white), QStringLiteral("-1000"));
-    }
-}
 
 // Last three characters of "000" followed by n.
 QString subOrderSuffix(int n) {
@@ -278,11 +258,12 @@ QLabel* frm_S_dayReport_Pelvane::slotSangsanLabel(int k) const {
 void frm_S_dayReport_Pelvane::lsSSInit() {
     for (int k = 1; k <= 5; ++k) {
         clsSpread* w = slotWrapper(k);
-        w->SetInit(0, 3, 25, 0, 12, true, true, false, QStringLiteral("1"), true);
-        setColumns(w, kRunColumns);
+        w->SetInit(0, int(std::size(kRunColumns)), 25, 0, 12, true, true, false, QStringLiteral("1"), true);
+        w->SetColumns(kRunColumns);
     }
-    cSS6->SetInit(0, 11, 15, 0, 12, true, true, false, QStringLiteral("1"), true);
-    setColumns(cSS6, kMaterialColumns);
+    cSS6->SetInit(0, int(std::size(kMaterialColumns)), 15, 0, 12, true, true, false, QStringLiteral("1"),
+                  true);
+    cSS6->SetColumns(kMaterialColumns);
 }
 
 void frm_S_dayReport_Pelvane::showOrder(const nav::OrderHeader& h) {

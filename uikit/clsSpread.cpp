@@ -123,6 +123,14 @@ void clsSpread::SetColType(int argCol, const QString& argHeadName, const QString
     g->setLocked(argCol, SpreadGrid::kAll, argLock);
 }
 
+void clsSpread::SetColumns(std::span<const ColumnSpec> specs) {
+    int col = 0;
+    for (const ColumnSpec& c : specs)
+        SetColType(++col, QString::fromUtf8(c.title), QString::fromUtf8(c.id), c.width, QString(), c.type, 60,
+                   c.decimals, true, c.halign, SpreadGrid::AlignCenter, c.hidden, c.locked, c.popup, false,
+                   QColor(Qt::white), QStringLiteral("-1000"));
+}
+
 int clsSpread::SetbindRS(RowSource& source) {
     platform::BusyCursor busy;
     QVector<QVector<QVariant>> rows;
@@ -146,7 +154,7 @@ int clsSpread::SetbindRS(RowSource& source) {
     return g->MaxRows();
 }
 
-QString clsSpread::GetText(int Col, int Row) {
+QString clsSpread::GetText(int Col, int Row) const {
     if (!cSPR)
         return QString();
     RedrawOff off(cSPR);
@@ -160,7 +168,7 @@ void clsSpread::SetText(int Col, int Row, const QVariant& argValue) {
     cSPR->setText(Col, Row, argValue.toString());
 }
 
-QVariant clsSpread::TextWithColID(const QString& ColID, int Row) {
+QVariant clsSpread::TextWithColID(const QString& ColID, int Row) const {
     if (!cSPR)
         return QVariant();
     const int col = cSPR->columnById(ColID);
@@ -171,7 +179,7 @@ QVariant clsSpread::TextWithColID(const QString& ColID, int Row) {
     return cSPR->text(col, Row);
 }
 
-QVariant clsSpread::ValueWithColID(const QString& ColID, int Row) {
+QVariant clsSpread::ValueWithColID(const QString& ColID, int Row) const {
     if (!cSPR)
         return QVariant();
     const int col = cSPR->columnById(ColID);
@@ -226,7 +234,7 @@ void clsSpread::SPCellSpan(const QString& argColID, int argRow, const QString& a
     cSPR->setText(col, row, argStr);
 }
 
-bool clsSpread::EditChk() {
+bool clsSpread::EditChk() const {
     if (!cSPR)
         return false;
     for (int r = 1; r <= cSPR->MaxRows(); ++r) {

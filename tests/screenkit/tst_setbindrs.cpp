@@ -77,10 +77,12 @@ void TestSetbindRS::cleanup() {
 
 void TestSetbindRS::layOut(int rowsBefore) {
     ws->SetInit(0, 2, 25, 0, 12, true, true, false, QStringLiteral("1"), true);
-    ws->SetColType(1, QStringLiteral("품명"), QStringLiteral("품명"), 12, QString(), 1, 60, 2, true, 0, 2,
+    ws->SetColType(1, QStringLiteral("품명"), QStringLiteral("품명"), 12, QString(), SpreadGrid::TypeText, 60,
+                   2, true, SpreadGrid::AlignLeftTop, SpreadGrid::AlignCenter, false, true, false, false,
+                   QColor(Qt::white), QStringLiteral("-1000"));
+    ws->SetColType(2, QStringLiteral("양품수량"), QStringLiteral("양품수량"), 12, QString(),
+                   SpreadGrid::TypeNumber, 60, 2, true, SpreadGrid::AlignRightBottom, SpreadGrid::AlignCenter,
                    false, true, false, false, QColor(Qt::white), QStringLiteral("-1000"));
-    ws->SetColType(2, QStringLiteral("양품수량"), QStringLiteral("양품수량"), 12, QString(), 13, 60, 2, true,
-                   1, 2, false, true, false, false, QColor(Qt::white), QStringLiteral("-1000"));
     grid->SetMaxRows(rowsBefore);
     for (int r = 1; r <= rowsBefore; ++r)
         ws->SetText(1, r, QStringLiteral("이전 %1").arg(r));
